@@ -373,13 +373,6 @@ void taunt_start(Fighter* fighter) {
 
 // ---------------------------------------------------------------- move 10: the leaping kick
 
-void leap_kick_start(Fighter* fighter) {
-    next(fighter);
-    fv(fighter)->attack_strength = 2;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 32);
-}
-
 void leap_kick_take_off(Fighter* fighter) {
     if (!fighter_flash_end(fighter)) return;
     FighterView* f = fv(fighter);
@@ -451,9 +444,9 @@ const FighterRoutine move5[] = {hang_start, hang_flash, fighter_flash_end_step, 
 const FighterRoutine move6[] = {taunt_start, fighter_step_then_stand};
 const FighterRoutine move7[] = {counter_start, fighter13_rise_take_off, fighter13_rise_climb, counter_fall,
                                 fighter_step_then_stand};
-const FighterRoutine move10[] = {leap_kick_start,      fighter_flash_step<28, 56>, leap_kick_take_off,
-                                 leap_kick_strike,     leap_kick_flight,           fighter_step_then_stand,
-                                 fighter13_rise_climb, missed_kick_fall,           fighter_step_then_stand};
+const FighterRoutine move10[] = {fighter_pay_top_super, fighter_flash_step<28, 56>, leap_kick_take_off,
+                                 leap_kick_strike,      leap_kick_flight,           fighter_step_then_stand,
+                                 fighter13_rise_climb,  missed_kick_fall,           fighter_step_then_stand};
 
 FighterMovesLog moves_log{"fighter 0", 0, 0};
 const FighterMove moves[] = {fighter_move(move0),      fighter_move(shot_moves), fighter_move(move2),
@@ -470,7 +463,7 @@ void throw_begin(Fighter* fighter) {
     anim_set_fighter(fighter, 2, f->throw_kind == 1 ? 37 : 36);
 }
 
-const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter13_throw_end};
+const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter_end_turn_then_stand};
 ModuleTableLog throw_steps_log{"fighter 0's throw steps", 0};
 
 // ---------------------------------------------------------------- intros and win

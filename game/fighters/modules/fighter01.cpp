@@ -694,8 +694,8 @@ void air_throw_grab(Fighter* fighter) {
     throw_grab(fighter, 113);
 }
 
-const FighterRoutine punch_throw[] = {punch_throw_begin, punch_throw_grab, fighter13_throw_end};
-const FighterRoutine kick_throw[] = {kick_throw_begin, kick_throw_grab, fighter13_throw_end};
+const FighterRoutine punch_throw[] = {punch_throw_begin, punch_throw_grab, fighter_end_turn_then_stand};
+const FighterRoutine kick_throw[] = {kick_throw_begin, kick_throw_grab, fighter_end_turn_then_stand};
 const FighterRoutine air_throw[] = {air_throw_begin, air_throw_wait, air_throw_fall,
                                     air_throw_slide, air_throw_grab, fighter_step_then_stand};
 ModuleTableLog throws_log{"fighter 1's throws", 0};

@@ -502,14 +502,8 @@ void kick_throw_grab(Fighter* fighter) {
     next(fighter);
     throw_grab(fighter, 4);
 }
-void kick_throw_end(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    fv(fighter)->faces_right ^= 1;
-    fighter_return_to_stand(fighter);
-}
 const FighterRoutine punch_throw[] = {punch_throw_start, punch_throw_hits, punch_throw_finish};
-const FighterRoutine kick_throw[] = {kick_throw_start, kick_throw_grab, kick_throw_end};
+const FighterRoutine kick_throw[] = {kick_throw_start, kick_throw_grab, fighter_step_turn_stand};
 const FighterMove throws[] = {fighter_move(punch_throw), fighter_move(kick_throw)};
 ModuleTableLog throw_kinds_log{"fighter 5's throws", 0};
 ModuleTableLog throw_steps_log{"fighter 5's throw steps", 0};

@@ -787,7 +787,7 @@ void throw_begin(Fighter* fighter) {
     anim_set_fighter(fighter, 2, f->throw_kind == 1 ? 67 : 45);
 }
 
-const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter13_throw_end};
+const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter_end_turn_then_stand};
 ModuleTableLog throw_steps_log{"fighter 13's throw steps", 0};
 
 // ---------------------------------------------------------------- the computer's moves
@@ -1513,15 +1513,6 @@ void fighter13_throw_grab(Fighter* fighter) {
     }
     next(fighter);
     throw_grab(fighter, fv(fighter)->throw_kind == 1 ? 63 : 62);
-}
-
-void fighter13_throw_end(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fv(fighter)->faces_right ^= 1;
-    fighter_return_to_stand(fighter);
 }
 
 // ---------------------------------------------------------------- shots and the screen

@@ -111,10 +111,9 @@ void fighter13_grab_dash_flash(Fighter* fighter);
 void fighter13_grab_dash_flash_end(Fighter* fighter);
 void fighter13_grab_hold(Fighter* fighter);
 void fighter13_grab_dash_stand(Fighter* fighter);
-// The throw: step 1, the grab at the cue (entry 62 for a punch throw, 63 for a kick throw);
-// step 2, turned round again and standing at the animation's end.
+// The throw's step 1, the grab at the cue (entry 62 for a punch throw, 63 for a kick throw);
+// its step 2 is the kit's fighter_end_turn_then_stand.
 void fighter13_throw_grab(Fighter* fighter);
-void fighter13_throw_end(Fighter* fighter);
 
 // ---- Routines fighter 15 runs with its own values.
 

@@ -83,10 +83,6 @@ int take_cue(Fighter* fighter, uint8_t cue) {
     fv(fighter)->frame_cue = 0;
     return 1;
 }
-void land_on_floor(Fighter* fighter) {
-    fv(fighter)->airborne = 0;
-    fighter_snap_to_floor(fighter);
-}
 void turn_round(Fighter* fighter) {
     fv(fighter)->faces_right ^= 1;
 }
@@ -174,7 +170,7 @@ void air_kick_fall(Fighter* fighter) {
     anim_step_fighter(fighter);
     fighter_move_and_land_test(fighter);
     if (!fighter_landed(fighter)) return;
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     start_animation(fighter, strength(fighter) + 12);
 }
 const FighterRoutine move1[] = {air_kick_start, fighter_step_until_cue_clear, air_kick_fall,
@@ -223,7 +219,7 @@ void hop_back(Fighter* fighter) {
         fighter_update_object_move(fighter);
     } else {
         fighter_mark_nudge_backward(fighter);
-        land_on_floor(fighter);
+        fighter_touch_down(fighter);
     }
     if (!fighter_animation_ended(fighter)) return;
     fv(fighter)->airborne = 0;
@@ -262,7 +258,7 @@ void leap_grab_drop(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (fighter_landed(fighter)) {
         next(fighter);
-        land_on_floor(fighter);
+        fighter_touch_down(fighter);
         effect_impact_pair(fighter, 0, 0);
         stage_shake(1);
         throw_hit(fighter, int32_t(strength(fighter)) + 71);
@@ -284,7 +280,7 @@ void leap_grab_fall(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (!fighter_landed(fighter)) return;
     next(fighter);
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, 20);
     f->fighter26_effect_shown = 0;
 }
@@ -580,7 +576,7 @@ void landing_grab_fall(Fighter* fighter) {
     if (fv(fighter)->frame_cue) return;
     fighter_move_and_land_test(fighter);
     if (!fighter_landed(fighter)) return;
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     if (throw_check_ground(fighter, uint8_t(strength(fighter) + 57))) {
         hold_start(fighter);
         go(fighter, 6);
@@ -643,7 +639,7 @@ void landing_grab_drop(Fighter* fighter) {
     }
     if (!fighter_landed(fighter)) return;
     next(fighter);
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, strength(fighter) + 61);
     f->fighter26_effect_shown = 0;
 }
@@ -704,7 +700,7 @@ void jump_grab_miss(Fighter* fighter) {
         anim_step_fighter(fighter);
         return;
     }
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, 20);
     fighter_return_to_stand(fighter);
 }
@@ -712,7 +708,7 @@ void jump_grab_land(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (fighter_landed(fighter)) {
         next(fighter);
-        land_on_floor(fighter);
+        fighter_touch_down(fighter);
         stage_shake(1);
         effect_impact_pair(fighter, 0, 0);
     }
@@ -736,7 +732,7 @@ void jump_grab_hop(Fighter* fighter) {
     }
     if (fv(fighter)->frame_cue == 3) fighter_update_object_move(fighter);
     if (!fighter_animation_ended(fighter)) return;
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, 20);
     fighter_return_to_stand(fighter);
 }

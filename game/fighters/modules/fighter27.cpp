@@ -953,12 +953,6 @@ void effect_init(Object* object) {
     o->timer = int16_t(p->animation_number);
 }
 
-void effect_done(Object* object) {
-    ObjectView* o = view(object);
-    ++o->substate;
-    o->active = 0;
-}
-
 void effect_end(Object* object) {
     ++view(object)->substate;
     obj_free(object);
@@ -1021,7 +1015,7 @@ void kind_main(Object* object) {
     case RUSH_KIND:
         if (p->animation_number != uint32_t(uint16_t(o->timer)) || p->animation_bank != 2 ||
             fighter_object_animation_ended(object) || !owner_in_move(owner)) {
-            effect_done(object);
+            obj_step_hide_end(object);
             return;
         }
         follow_owner(object, owner);
@@ -1029,7 +1023,7 @@ void kind_main(Object* object) {
         return;
     case STAY_KIND:
         if (fighter_object_animation_ended(object) || !owner_in_move(owner)) {
-            effect_done(object);
+            obj_step_hide_end(object);
             return;
         }
         anim_step_object(object);
@@ -1038,22 +1032,22 @@ void kind_main(Object* object) {
         if (p->throw_role)
             anim_step_object(object);
         else
-            effect_done(object);
+            obj_step_hide_end(object);
         memcpy(&o->place_x, &fv(fighter_other(owner))->x_fixed, sizeof o->place_x);
         return;
     case FLIGHT_KIND:
         anim_step_object(object);
         fighter_update_object_move(object);
-        if (--o->second_timer <= 0) effect_done(object);
+        if (--o->second_timer <= 0) obj_step_hide_end(object);
         return;
     case THROW_KIND:
-        if (fighter_object_animation_ended(object)) effect_done(object);
+        if (fighter_object_animation_ended(object)) obj_step_hide_end(object);
         follow_owner(object, owner);
         anim_step_object(object);
         return;
     default: // 203
         if (p->state[1] != 0 || (p->state[2] != 7 && p->state[2] != 8)) {
-            effect_done(object);
+            obj_step_hide_end(object);
             return;
         }
         place_by_frame(object, owner);

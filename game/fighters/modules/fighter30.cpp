@@ -414,14 +414,6 @@ void ride_fall(Fighter* fighter) {
     if (fighter_landed(fighter)) land_here(fighter, 27);
 }
 
-void ride_landed(Fighter* fighter) {
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_crouch(fighter);
-        return;
-    }
-    anim_step_fighter(fighter);
-}
-
 void ride_air_attack(Fighter* fighter) {
     FighterView* f = fv(fighter);
     --f->action_timer;
@@ -798,8 +790,8 @@ const FighterRoutine move3[] = {fighter_start_special_step<12, &strength_log>, o
 const FighterRoutine move4[] = {leap_start, leap_go, leap_rise, leap_fall, step_then_crouch_at_end};
 const FighterRoutine move5[] = {fighter_start_special_step<21, &strength_log>, order_on_cue<ORDER_SWOOP>,
                                 fighter_step_then_stand};
-const FighterRoutine move6[] = {ride_start, ride_jump,   ride_mount,     ride_fly,
-                                ride_fall,  ride_landed, ride_air_attack};
+const FighterRoutine move6[] = {
+    ride_start, ride_jump, ride_mount, ride_fly, ride_fall, fighter_step_then_crouch, ride_air_attack};
 const FighterRoutine move7[] = {dive_start, dive_fly, slow_to_crouch};
 const FighterRoutine move8[] = {hop_off_start, hop_off_fall, step_then_crouch_at_end};
 const FighterRoutine move9[] = {sweep_start, sweep_flash, cue_one_flash_end, sweep_order,

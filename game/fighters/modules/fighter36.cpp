@@ -815,16 +815,10 @@ void air_grab_release(Fighter* fighter) {
     throw_place_victim(fighter);
 }
 
-void air_grab_turn(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    fv(fighter)->faces_right ^= 1;
-    fighter_return_to_stand(fighter);
-}
-
-const FighterRoutine air_grab_steps[] = {
-    air_grab_start, air_grab_reach,   air_grab_lift,    air_grab_fly,  air_grab_rebound,
-    air_grab_slam,  air_grab_release, land_step<8, 24>, air_grab_turn, fighter_step_then_stand};
+const FighterRoutine air_grab_steps[] = {air_grab_start,         air_grab_reach,   air_grab_lift,
+                                         air_grab_fly,           air_grab_rebound, air_grab_slam,
+                                         air_grab_release,       land_step<8, 24>, fighter_step_turn_stand,
+                                         fighter_step_then_stand};
 
 // ---------------------------------------------------------------- move 3: the wall moves
 
@@ -1444,11 +1438,6 @@ void crash_init(Object* object) {
     memcpy(o->view_reach, reach, sizeof reach);
 }
 
-void crash_main(Object* object) {
-    anim_step_object(object);
-    if (fighter_object_animation_ended(object)) ++view(object)->substate;
-}
-
 void aura_init(Object* object) {
     ObjectView* o = view(object);
     Fighter* owner = fighter_object_owner(object);
@@ -1491,7 +1480,7 @@ void aura_main(Object* object) {
     }
 }
 
-const ObjectStepTable effect_steps[] = {{crash_init, crash_main, obj_step_free, obj_free},
+const ObjectStepTable effect_steps[] = {{crash_init, obj_step_until_end, obj_step_free, obj_free},
                                         {aura_init, aura_main, obj_step_free, obj_free}};
 ModuleTableLog effect_numbers_log{"fighter 36's effects", 0};
 ModuleTableLog effect_steps_log{"fighter 36's effect steps", 0};

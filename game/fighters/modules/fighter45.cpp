@@ -463,7 +463,7 @@ void throw_begin(Fighter* fighter) {
     anim_set_fighter(fighter, 2, f->throw_kind ? 46 : 45);
 }
 
-const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter13_throw_end};
+const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter_end_turn_then_stand};
 ModuleTableLog throw_steps_log{"fighter 45's throw steps", 0};
 
 // ---------------------------------------------------------------- the computer's moves
