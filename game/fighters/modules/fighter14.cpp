@@ -268,25 +268,13 @@ void dive_after_hits(Fighter* fighter) {
     }
     anim_step_fighter(fighter);
 }
-void air_landing_wait(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->wait_timer > 0) {
-        --f->wait_timer;
-        return;
-    }
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    if (fighter_holds_down(fighter))
-        fighter_return_to_crouch(fighter);
-    else
-        fighter_return_to_stand(fighter);
-}
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {fighter_crouch_kick_choice, fighter_attack_step};
-const FighterRoutine dive_steps[] = {air_hit_start, dive_hits, dive_after_hits, air_landing_wait};
+const FighterRoutine dive_steps[] = {air_hit_start, dive_hits, dive_after_hits,
+                                     fighter_air_attack_landing_wait};
 ModuleTableLog dive_log{"fighter 14's dive", 0};
 void dive_step(Fighter* fighter) {
     fighter_run_table(dive_steps, fv(fighter)->state[3], &dive_log, fighter);

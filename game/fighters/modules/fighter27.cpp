@@ -211,21 +211,6 @@ void dive_fall(Fighter* fighter) {
     go(fighter, 2);
 }
 
-// The landing's wait (7 frames after a super jump's kick, else none), then the landing animation.
-void dive_land(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->wait_timer > 0) {
-        --f->wait_timer;
-        return;
-    }
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    if (fighter_holds_down(fighter))
-        fighter_return_to_crouch(fighter);
-    else
-        fighter_return_to_stand(fighter);
-}
-
 void dive_kick_step(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->state[3] == 0) {
@@ -233,7 +218,7 @@ void dive_kick_step(Fighter* fighter) {
         dive_fall(fighter);
         return;
     }
-    static const FighterRoutine steps[] = {dive_start, dive_fall, dive_land};
+    static const FighterRoutine steps[] = {dive_start, dive_fall, fighter_air_attack_landing_wait};
     static ModuleTableLog steps_log{"fighter 27's dive kick", 0};
     fighter_run_table(steps, f->state[3], &steps_log, fighter);
 }

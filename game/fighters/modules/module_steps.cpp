@@ -1148,6 +1148,20 @@ void fighter_air_attack_touch_down(Fighter* fighter) {
     f->jump_kind = 0;
 }
 
+void fighter_air_attack_landing_wait(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->wait_timer > 0) {
+        --f->wait_timer;
+        return;
+    }
+    anim_step_fighter(fighter);
+    if (!fighter_animation_ended(fighter)) return;
+    if (fighter_holds_down(fighter))
+        fighter_return_to_crouch(fighter);
+    else
+        fighter_return_to_stand(fighter);
+}
+
 // ---------------------------------------------------------------- the standing normals' choice
 
 void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* distances) {

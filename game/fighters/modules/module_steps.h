@@ -770,6 +770,10 @@ template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter)
 // which clears it), else 0, and jump_kind 0: the engine's landing without its levels and
 // animation.
 void fighter_air_attack_touch_down(Fighter* fighter);
+// The landing's wait after it (fighters 14 and 27): while Fighter.wait_timer is above 0 it counts
+// down and nothing else happens; then a step of the animation, and at its end
+// fighter_return_to_crouch while down is held, else fighter_return_to_stand.
+void fighter_air_attack_landing_wait(Fighter* fighter);
 
 // ---- The standing normals' choice by distance.
 
