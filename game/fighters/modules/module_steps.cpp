@@ -615,6 +615,18 @@ int fighter_shot_owner_gone(Fighter* shot) {
     return 1;
 }
 
+void fighter_shot_run_by_number(Object* object, const ObjectStepTable* tables, uint32_t count,
+                                ModuleTableLog* numbers_log, ModuleTableLog* steps_log) {
+    Fighter* shot = fighter_as_shot(object);
+    if (fighter_shot_owner_gone(shot)) return;
+    const uint8_t number = fv(shot)->number;
+    if (number >= count) {
+        fighter_table_index_refused(numbers_log, number, count, "nothing runs");
+        return;
+    }
+    obj_run_step_table(&tables[number], object, steps_log);
+}
+
 Fighter* fighter_shot_start(Fighter* shot) {
     Fighter* owner = fighter_shot_owner(shot);
     ++fv(shot)->state[0];

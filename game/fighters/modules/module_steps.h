@@ -529,6 +529,19 @@ void fighter_shot_forget_newest(Fighter* shot);
 // owner's (a team change brought the next member), the shot is freed at once and 1 returned;
 // else 0.
 int fighter_shot_owner_gone(Fighter* shot);
+// A shot kind's routine that runs the step table of the shot's number (Object.number): nothing
+// once fighter_shot_owner_gone has freed it; a number past the tables runs nothing (logged once
+// on numbers_log); the table's levels bounded on steps_log:
+//   void fighterNN_shot(Object* object, uint32_t) {
+//       fighter_shot_run_by_number(object, shot_tables, &shot_numbers_log, &shot_log);
+//   }
+void fighter_shot_run_by_number(Object* object, const ObjectStepTable* tables, uint32_t count,
+                                ModuleTableLog* numbers_log, ModuleTableLog* steps_log);
+template <uint32_t N>
+void fighter_shot_run_by_number(Object* object, const ObjectStepTable (&tables)[N],
+                                ModuleTableLog* numbers_log, ModuleTableLog* steps_log) {
+    fighter_shot_run_by_number(object, tables, N, numbers_log, steps_log);
+}
 // The fighter of a shot's owner link, or null when it is not one of the two fighters.
 Fighter* fighter_shot_owner(Fighter* shot);
 // An object of the shot pool (the kind routines' argument) as the shot record it is.
