@@ -1286,14 +1286,7 @@ void fighter34_special_steps(Fighter* fighter) {
 }
 
 void fighter34_throw_steps(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->throw_kind == 0)
-        fighter_run_table(punch_throw, f->state[3], &throw_steps_log, fighter);
-    else if (f->throw_kind == 1)
-        fighter_run_table(kick_throw, f->state[3], &throw_steps_log, fighter);
-    else
-        fighter_table_index_refused(&throws_log, f->throw_kind, 2, "nothing runs");
-    throw_place_victim(fighter);
+    fighter_run_punch_or_kick_throw(punch_throw, kick_throw, &throw_steps_log, &throws_log, fighter);
 }
 
 const FighterDescriptor fighter34_descriptor =

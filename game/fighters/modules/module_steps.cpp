@@ -285,6 +285,19 @@ void fighter_run_ground_or_air_throw(const FighterRoutine* ground, uint32_t grou
     throw_place_victim(fighter);
 }
 
+void fighter_run_punch_or_kick_throw(const FighterRoutine* punch, uint32_t punch_count,
+                                     const FighterRoutine* kick, uint32_t kick_count,
+                                     ModuleTableLog* steps_log, ModuleTableLog* kinds_log, Fighter* fighter) {
+    const FighterView* f = fv(fighter);
+    if (f->throw_kind == 0)
+        fighter_run_table(punch, punch_count, f->state[3], steps_log, fighter);
+    else if (f->throw_kind == 1)
+        fighter_run_table(kick, kick_count, f->state[3], steps_log, fighter);
+    else
+        fighter_table_index_refused(kinds_log, f->throw_kind, 2, "nothing runs");
+    throw_place_victim(fighter);
+}
+
 int fighter_check_taunt_as_marked(Fighter* fighter, uint16_t move) {
     if (!cmd_taunt_pressed(fighter) || !fighter_may_start_special(fighter)) return 0;
     FighterView* f = fv(fighter);

@@ -337,6 +337,17 @@ void fighter_run_ground_or_air_throw(const FighterRoutine (&ground)[G], const Fi
                                      ModuleTableLog* log, ModuleTableLog* kick_log, Fighter* fighter) {
     fighter_run_ground_or_air_throw(ground, G, air, A, log, kick_log, fighter);
 }
+// Slot 9 of a module with a punch throw table and a kick throw table (Fighter.throw_kind 0 and
+// 1): the kind's table by r3; another kind runs nothing (logged once on kinds_log); then
+// throw_place_victim in either case.
+void fighter_run_punch_or_kick_throw(const FighterRoutine* punch, uint32_t punch_count,
+                                     const FighterRoutine* kick, uint32_t kick_count,
+                                     ModuleTableLog* steps_log, ModuleTableLog* kinds_log, Fighter* fighter);
+template <uint32_t P, uint32_t K>
+void fighter_run_punch_or_kick_throw(const FighterRoutine (&punch)[P], const FighterRoutine (&kick)[K],
+                                     ModuleTableLog* steps_log, ModuleTableLog* kinds_log, Fighter* fighter) {
+    fighter_run_punch_or_kick_throw(punch, P, kick, K, steps_log, kinds_log, fighter);
+}
 
 // Slots 7 and 9 of module NN as most modules write them, after its tables (in the same
 // namespace as they): fighterNN_special_steps runs the move directory `moves` (fighter_run_move,
