@@ -601,13 +601,7 @@ void shot_end(Object* object) {
 const ObjectStepTable shot_steps = {shot_init, shot_main, shot_end, obj_step_free_shot};
 
 void fighter00_projectile(Object* object, uint32_t) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fighter_shot_owner_gone(shot)) return;
-    if (fv(shot)->number >= SHOT_VARIANTS) {
-        fighter_table_index_refused(&shot_variants_log, fv(shot)->number, SHOT_VARIANTS, "nothing runs");
-        return;
-    }
-    obj_run_step_table(&shot_steps, object, &shot_steps_log);
+    fighter_shot_run_below(object, &shot_steps, SHOT_VARIANTS, &shot_variants_log, &shot_steps_log);
 }
 
 // ---------------------------------------------------------------- kind 69: the hanging super's effect

@@ -640,6 +640,17 @@ void fighter_shot_run_by_number(Object* object, const ObjectStepTable* tables, u
     obj_run_step_table(&tables[number], object, steps_log);
 }
 
+void fighter_shot_run_below(Object* object, const ObjectStepTable* steps, uint32_t count,
+                            ModuleTableLog* numbers_log, ModuleTableLog* steps_log) {
+    Fighter* shot = fighter_as_shot(object);
+    if (fighter_shot_owner_gone(shot)) return;
+    if (fv(shot)->number >= count) {
+        fighter_table_index_refused(numbers_log, fv(shot)->number, count, "nothing runs");
+        return;
+    }
+    obj_run_step_table(steps, object, steps_log);
+}
+
 Fighter* fighter_shot_start(Fighter* shot) {
     Fighter* owner = fighter_shot_owner(shot);
     ++fv(shot)->state[0];

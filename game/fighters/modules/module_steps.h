@@ -553,6 +553,9 @@ void fighter_shot_run_by_number(Object* object, const ObjectStepTable (&tables)[
                                 ModuleTableLog* numbers_log, ModuleTableLog* steps_log) {
     fighter_shot_run_by_number(object, tables, N, numbers_log, steps_log);
 }
+// The same for a kind whose numbers below count all run one step table.
+void fighter_shot_run_below(Object* object, const ObjectStepTable* steps, uint32_t count,
+                            ModuleTableLog* numbers_log, ModuleTableLog* steps_log);
 // The fighter of a shot's owner link, or null when it is not one of the two fighters.
 Fighter* fighter_shot_owner(Fighter* shot);
 // An object of the shot pool (the kind routines' argument) as the shot record it is.
