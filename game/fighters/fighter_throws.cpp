@@ -15,7 +15,6 @@
 #include "game/fighters/hit_common.h"
 #include "runtime/anim.h"
 #include "runtime/gmem.h"
-#include "runtime/gmem_ref.h"
 #include "base/bytes.h"
 #include "base/run_words.h"
 #include "sound/gsnd.h"
@@ -495,23 +494,6 @@ void throw_hold_mash_animate(Fighter* thrower) {
 
 // ---- Placement.
 
-namespace {
-
-// 1 when n bytes at p lie inside the spot of the side's box file (file 2 of its load place),
-// where the thrower's box block and its tables lie: an offset of its data that points elsewhere
-// (a state or a file can carry any) is never followed.
-int in_box_file(int side, const uint8_t* p, uint32_t n) {
-    const int32_t distance = fighter_place_distance(side) + int32_t(fighter_file_offsets[2]);
-    const int spot = gmem_spot_by_distance(distance);
-    if (spot < 0) return 0;
-    const LoadSpot& s = gmem_load_spots[spot];
-    const uint8_t* begin = gmem_base() + s.place + uint32_t(distance - s.distance);
-    const uint8_t* end = gmem_base() + s.place + s.size;
-    return p >= begin && p <= end && uint64_t(end - p) >= n;
-}
-
-} // namespace
-
 const uint8_t* throw_position_row(Fighter* self, Fighter* other) {
     static int bad;
     const FighterView* s = fv(self);
@@ -520,20 +502,20 @@ const uint8_t* throw_position_row(Fighter* self, Fighter* other) {
     if (!graphics || !gmem_holds_data(graphics + HIT_BOX_GRAPHICS, sizeof(void*))) return nullptr;
     const uint8_t* block = static_cast<const uint8_t*>(graphics[HIT_BOX_GRAPHICS]);
     const int side = fighter_side_of(self);
-    if (!block || !in_box_file(side, block + POSITIONS_AT, 4) || number >= POSITION_VICTIMS) {
+    if (!block || !hit_in_box_file(side, block + POSITIONS_AT, 4) || number >= POSITION_VICTIMS) {
         once(&bad, "a throw-position row outside the thrower's table", number);
         return nullptr;
     }
     const int32_t table_at = i32_at(block + POSITIONS_AT);
     const uint8_t* entry = block + int64_t(table_at) + 4ll * number;
-    if (table_at <= 0 || !in_box_file(side, entry, 4)) {
+    if (table_at <= 0 || !hit_in_box_file(side, entry, 4)) {
         once(&bad, "a throw-position row outside the thrower's table", number);
         return nullptr;
     }
     const int32_t rows_at = i32_at(entry);
     const uint8_t* row =
         block + int64_t(rows_at) + int64_t(POSITION_ROW_BYTES) * hit_frame_byte(self, FRAME_POSITION_BYTE);
-    if (rows_at <= 0 || !in_box_file(side, row, POSITION_ROW_BYTES)) {
+    if (rows_at <= 0 || !hit_in_box_file(side, row, POSITION_ROW_BYTES)) {
         once(&bad, "a throw-position row outside the thrower's table", number);
         return nullptr;
     }

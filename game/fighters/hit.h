@@ -52,9 +52,13 @@ enum : uint32_t {
     HIT_DEFENCE_UNTOUCHABLE = 0xFF,
 };
 
+// 1 when n bytes at p lie inside the side's box file (file 2 of its load place), where its box
+// block and every table the block's offsets name lie: an offset of that data which points
+// elsewhere (a state or a file can carry any) is never followed.
+int hit_in_box_file(int side, const void* p, uint64_t n);
 // Box set n of the work's box block: Fighter.hurt_box_sets, the first hurt-box table and
-// Fighter.hit_data from the set's first BoxSet row. A set or a row outside the fighter's data
-// changes nothing (logged once).
+// Fighter.hit_data from the set's first BoxSet row. A set or a row outside the box file, or a
+// row whose offsets point outside it, changes nothing (logged once).
 void hit_select_box_set(Fighter* work, int32_t n);
 // The same with row n of the set given by the work's Fighter.health word (a shot's or an
 // object's variant).

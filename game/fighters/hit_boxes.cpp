@@ -8,6 +8,7 @@
 #include "game/fighters/hit_common.h"
 #include "runtime/anim.h"
 #include "runtime/gmem.h"
+#include "runtime/gmem_ref.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
@@ -208,10 +209,23 @@ Fighter* hit_owner(Fighter* work) {
     return reinterpret_cast<Fighter*>(gmem_fighter(fv(work)->owner_side & 1));
 }
 
+int hit_in_box_file(int side, const void* p, uint64_t n) {
+    const int32_t distance = fighter_place_distance(side) + int32_t(fighter_file_offsets[2]);
+    const int spot = gmem_spot_by_distance(distance);
+    if (spot < 0) return 0;
+    const LoadSpot& s = gmem_load_spots[spot];
+    const uint8_t* begin = gmem_base() + s.place + uint32_t(distance - s.distance);
+    const uint8_t* end = gmem_base() + s.place + s.size;
+    const uint8_t* q = static_cast<const uint8_t*>(p);
+    return q >= begin && q <= end && uint64_t(end - q) >= n;
+}
+
 namespace {
 
-// Row `row` of box set `set` of the work's box block made its current boxes; a set or a row
-// outside the block changes nothing (logged once).
+// Row `row` of box set `set` of the work's box block made its current boxes. The block, its
+// set table, the row and the three places the row names must lie in the box file of the
+// work's fighter (a shot's owner): a set, a row or an offset outside it changes nothing
+// (logged once).
 void select_box_set(Fighter* work, int32_t set, int32_t row_number) {
     static int bad;
     FighterView* w = fv(work);
@@ -220,24 +234,33 @@ void select_box_set(Fighter* work, int32_t set, int32_t row_number) {
         once(&bad, "a box block without its graphics record", set);
         return;
     }
+    const int side = fighter_side_of(hit_owner(work));
     const uint8_t* block = static_cast<const uint8_t*>(graphics[HIT_BOX_GRAPHICS]);
-    if (!block || !gmem_holds_data(block + HIT_SET_TABLE_AT, 4) || set < 0 || row_number < 0) {
+    if (!block || !hit_in_box_file(side, block + HIT_SET_TABLE_AT, 4) || set < 0 || row_number < 0) {
         once(&bad, "a box set outside the box block", set);
         return;
     }
-    const uint8_t* entry = block + i32_at(block + HIT_SET_TABLE_AT) + 4ull * uint32_t(set);
-    if (!gmem_holds_data(entry, 4)) {
+    const uint8_t* entry = block + int64_t(i32_at(block + HIT_SET_TABLE_AT)) + 4ll * set;
+    if (!hit_in_box_file(side, entry, 4)) {
         once(&bad, "a box set outside the box block", set);
         return;
     }
-    const uint8_t* row = block + i32_at(entry) + uint64_t(HIT_BOX_SET_BYTES) * uint32_t(row_number);
-    if (!gmem_holds_data(row, HIT_BOX_SET_BYTES)) {
+    const uint8_t* row = block + int64_t(i32_at(entry)) + int64_t(HIT_BOX_SET_BYTES) * row_number;
+    if (!hit_in_box_file(side, row, HIT_BOX_SET_BYTES)) {
         once(&bad, "a box set row outside the box block", row_number);
         return;
     }
-    w->hurt_box_sets = const_cast<uint8_t*>(block + i32_at(row));
-    w->hurt_box_tables[0] = const_cast<uint8_t*>(block + i32_at(row + 4));
-    w->hit_data = const_cast<uint8_t*>(block + i32_at(row + 8));
+    const uint8_t* sets = block + int64_t(i32_at(row));
+    const uint8_t* boxes = block + int64_t(i32_at(row + 4));
+    const uint8_t* hits = block + int64_t(i32_at(row + 8));
+    if (!hit_in_box_file(side, sets, HIT_HURT_SET_BYTES) || !hit_in_box_file(side, boxes, HIT_BOX_BYTES) ||
+        !hit_in_box_file(side, hits, HIT_DATA_BYTES)) {
+        once(&bad, "a box set row naming a table outside the box file", row_number);
+        return;
+    }
+    w->hurt_box_sets = const_cast<uint8_t*>(sets);
+    w->hurt_box_tables[0] = const_cast<uint8_t*>(boxes);
+    w->hit_data = const_cast<uint8_t*>(hits);
 }
 
 } // namespace

@@ -110,15 +110,6 @@ void step_punch_step(Fighter* fighter) { // attack 30
     anim_step_fighter(fighter);
 }
 
-void rush_punch_step(Fighter* fighter) { // attack 33
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (fv(fighter)->frame_mark) fighter_move_x(fighter);
-    anim_step_fighter(fighter);
-}
-
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
@@ -155,7 +146,7 @@ void kick_hop_step(Fighter* fighter) { // attack 31
 }
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step, step_punch_step,
-                                            rush_punch_step};
+                                            fighter_slide_punch_step};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step, kick_hop_step,
                                            fighter_step_then_stand};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
@@ -166,20 +157,9 @@ ModuleTableLog ground_log{"fighter 0's ground attacks", 0};
 
 // ---------------------------------------------------------------- moves 0 and 7: rising attacks
 
-void rise_launch_from(Fighter* fighter, int32_t speed_x, int32_t speed_y, uint32_t animation) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->speed_x = speed_x;
-    f->speed_y = speed_y;
-    f->accel_x = -0x8000;
-    f->accel_y = -0x6000;
-    fighter_mirror_speed_x(fighter);
-    anim_set_fighter(fighter, 2, animation);
-}
-
 void rise_start(Fighter* fighter) { // move 0
     const uint32_t s = strength(fighter);
-    rise_launch_from(fighter, rise_launch[s][0], rise_launch[s][1], s);
+    fighter_rise_launch(fighter, rise_launch[s][0], rise_launch[s][1], s);
     fighter_meter_gain(fighter, 4);
 }
 
@@ -188,7 +168,7 @@ void rise_fall(Fighter* fighter) {
 }
 
 void counter_start(Fighter* fighter) { // move 7
-    rise_launch_from(fighter, 0x60000, 0x70000, 38);
+    fighter_rise_launch(fighter, 0x60000, 0x70000, 38);
 }
 
 void counter_fall(Fighter* fighter) {
@@ -393,13 +373,6 @@ void taunt_start(Fighter* fighter) {
 
 // ---------------------------------------------------------------- move 10: the leaping kick
 
-void leap_kick_start(Fighter* fighter) {
-    next(fighter);
-    fv(fighter)->attack_strength = 2;
-    fighter_meter_pay_super(fighter);
-    anim_set_fighter(fighter, 2, 32);
-}
-
 void leap_kick_take_off(Fighter* fighter) {
     if (!fighter_flash_end(fighter)) return;
     FighterView* f = fv(fighter);
@@ -471,9 +444,9 @@ const FighterRoutine move5[] = {hang_start, hang_flash, fighter_flash_end_step, 
 const FighterRoutine move6[] = {taunt_start, fighter_step_then_stand};
 const FighterRoutine move7[] = {counter_start, fighter13_rise_take_off, fighter13_rise_climb, counter_fall,
                                 fighter_step_then_stand};
-const FighterRoutine move10[] = {leap_kick_start,      fighter_flash_step<28, 56>, leap_kick_take_off,
-                                 leap_kick_strike,     leap_kick_flight,           fighter_step_then_stand,
-                                 fighter13_rise_climb, missed_kick_fall,           fighter_step_then_stand};
+const FighterRoutine move10[] = {fighter_pay_top_super, fighter_flash_step<28, 56>, leap_kick_take_off,
+                                 leap_kick_strike,      leap_kick_flight,           fighter_step_then_stand,
+                                 fighter13_rise_climb,  missed_kick_fall,           fighter_step_then_stand};
 
 FighterMovesLog moves_log{"fighter 0", 0, 0};
 const FighterMove moves[] = {fighter_move(move0),      fighter_move(shot_moves), fighter_move(move2),
@@ -490,21 +463,10 @@ void throw_begin(Fighter* fighter) {
     anim_set_fighter(fighter, 2, f->throw_kind == 1 ? 37 : 36);
 }
 
-const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter13_throw_end};
+const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter_end_turn_then_stand};
 ModuleTableLog throw_steps_log{"fighter 0's throw steps", 0};
 
 // ---------------------------------------------------------------- intros and win
-
-// The intro's last step: at the animation's end the fighter stands and leaves its intro.
-void intro_end(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    fv(fighter)->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
 
 template <uint32_t ANIMATION> void single_intro_start(Fighter* fighter) {
     next(fighter);
@@ -570,16 +532,7 @@ void walk_out_land(Fighter* fighter) {
 }
 
 const FighterRoutine intro_against_19[] = {walk_out_start, walk_out_wait, walk_out_leap, walk_out_land,
-                                           intro_end};
-
-void intro_plain_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
+                                           fighter_end_intro_at_end};
 
 void intro_plain_voice(Fighter* fighter) {
     if (fighter_intros_held()) return;
@@ -588,7 +541,7 @@ void intro_plain_voice(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine intro_plain[] = {intro_plain_start, intro_plain_voice, intro_end};
+const FighterRoutine intro_plain[] = {fighter_plain_intro_start, intro_plain_voice, fighter_end_intro_at_end};
 ModuleTableLog intro_steps_log{"fighter 0's intro steps", 0};
 
 void win_choose(Fighter* fighter) {
@@ -648,13 +601,7 @@ void shot_end(Object* object) {
 const ObjectStepTable shot_steps = {shot_init, shot_main, shot_end, obj_step_free_shot};
 
 void fighter00_projectile(Object* object, uint32_t) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fighter_shot_owner_gone(shot)) return;
-    if (fv(shot)->number >= SHOT_VARIANTS) {
-        fighter_table_index_refused(&shot_variants_log, fv(shot)->number, SHOT_VARIANTS, "nothing runs");
-        return;
-    }
-    obj_run_step_table(&shot_steps, object, &shot_steps_log);
+    fighter_shot_run_below(object, &shot_steps, SHOT_VARIANTS, &shot_variants_log, &shot_steps_log);
 }
 
 // ---------------------------------------------------------------- kind 69: the hanging super's effect

@@ -72,11 +72,7 @@ ModuleTableLog sink_log{"fighter 1's sink depths", 0};
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_punch_reach[f->attack_strength];
-    fighter_start_attack(fighter, 2 * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
@@ -105,21 +101,10 @@ void rise_effect(Fighter* fighter, uint8_t variant) {
     fighter_object_spawn(fighter, RISE_EFFECT_KIND, variant);
 }
 
-void rise_launch_from(Fighter* fighter, int32_t speed_x, int32_t speed_y, uint32_t animation) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->speed_x = speed_x;
-    f->speed_y = speed_y;
-    f->accel_x = -0x8000;
-    f->accel_y = -0x6000;
-    fighter_mirror_speed_x(fighter);
-    anim_set_fighter(fighter, 2, animation);
-}
-
 void rise_start(Fighter* fighter) { // move 0
     const uint32_t s = strength(fighter);
     if (s == 2) rise_effect(fighter, 0);
-    rise_launch_from(fighter, rise_launch[s][0], rise_launch[s][1], s);
+    fighter_rise_launch(fighter, rise_launch[s][0], rise_launch[s][1], s);
     fighter_meter_gain(fighter, 4);
 }
 
@@ -150,7 +135,7 @@ void rise_fall(Fighter* fighter) {
 }
 
 void counter_start(Fighter* fighter) { // move 14
-    rise_launch_from(fighter, 0x78000, 0x78000, 64);
+    fighter_rise_launch(fighter, 0x78000, 0x78000, 64);
 }
 
 void counter_fall(Fighter* fighter) {
@@ -709,25 +694,14 @@ void air_throw_grab(Fighter* fighter) {
     throw_grab(fighter, 113);
 }
 
-const FighterRoutine punch_throw[] = {punch_throw_begin, punch_throw_grab, fighter13_throw_end};
-const FighterRoutine kick_throw[] = {kick_throw_begin, kick_throw_grab, fighter13_throw_end};
+const FighterRoutine punch_throw[] = {punch_throw_begin, punch_throw_grab, fighter_end_turn_then_stand};
+const FighterRoutine kick_throw[] = {kick_throw_begin, kick_throw_grab, fighter_end_turn_then_stand};
 const FighterRoutine air_throw[] = {air_throw_begin, air_throw_wait, air_throw_fall,
                                     air_throw_slide, air_throw_grab, fighter_step_then_stand};
 ModuleTableLog throws_log{"fighter 1's throws", 0};
 ModuleTableLog throw_steps_log{"fighter 1's throw steps", 0};
 
 // ---------------------------------------------------------------- intros and win
-
-// The intro's last step: at the animation's end the fighter stands and leaves its intro.
-void intro_end(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    fv(fighter)->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
 
 void vault_start(Fighter* fighter) { // against fighter 0
     FighterView* f = fv(fighter);
@@ -775,22 +749,14 @@ void vault_fly(Fighter* fighter) {
     anim_set_fighter(fighter, 0, 35);
 }
 
-const FighterRoutine intro_against_0[] = {vault_start, vault_wait, vault_jump, vault_fly, intro_end};
+const FighterRoutine intro_against_0[] = {vault_start, vault_wait, vault_jump, vault_fly,
+                                          fighter_end_intro_at_end};
 
 void intro_against_18_start(Fighter* fighter) {
     next(fighter);
     anim_set_fighter(fighter, 0, 81);
 }
 const FighterRoutine intro_against_18[] = {intro_against_18_start, fighter_intro_step};
-
-void intro_plain_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
 
 void intro_plain_voice(Fighter* fighter) {
     if (fighter_intros_held()) return;
@@ -799,7 +765,7 @@ void intro_plain_voice(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine intro_plain[] = {intro_plain_start, intro_plain_voice, intro_end};
+const FighterRoutine intro_plain[] = {fighter_plain_intro_start, intro_plain_voice, fighter_end_intro_at_end};
 ModuleTableLog intro_steps_log{"fighter 1's intro steps", 0};
 
 void win_choose(Fighter* fighter) {

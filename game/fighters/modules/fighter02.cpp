@@ -657,14 +657,14 @@ void intro_against_23(Fighter* fighter) { // variant 2
         return;
     case 1:
         if (fighter_intros_held()) return;
-        if (f->action_timer-- != 0) return;
+        if (f->action_timer-- > 0) return;
         f->fighter02_part = 2;
         fighter_object_spawn(fighter, INTRO_KIND, 0); // the intro object, kind 110
         gsnd_fighter_sound(fighter, 33);
         f->action_timer = 89;
         return;
     case 2:
-        if (f->action_timer-- != 0) return;
+        if (f->action_timer-- > 0) return;
         f->fighter02_part = 3;
         gsnd_fighter_sound(fighter, 34);
         f->action_timer = 119;
@@ -672,7 +672,7 @@ void intro_against_23(Fighter* fighter) { // variant 2
     case 3: {
         const int16_t was = f->action_timer--;
         if (was == 55) f->action_timer_2 = 1;
-        if (was != 0) return;
+        if (was > 0) return;
         f->fighter02_part = 4;
         f->character_flag = 1;
         gsnd_fighter_sound(fighter, 35);
@@ -857,7 +857,7 @@ void shot_main(Fighter* shot, Fighter* parent) {
             fighter_shot_finish(shot);
             return;
         }
-        if (s->action_timer-- != 0) return;
+        if (s->action_timer-- > 0) return;
         ++s->state[0];
         s->action_timer_2 = 1;
         s->collides = 2;

@@ -530,20 +530,13 @@ void firing_intro_play(Fighter* fighter) {
     fighter03_spawn_shot(fighter, 2);
 }
 const FighterRoutine firing_intro[] = {fighter_pose_anim_80, firing_intro_play};
-void plain_intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    fighter_pose_anim_36(fighter);
-}
 void plain_intro_voice(Fighter* fighter) {
     if (fighter_intros_held()) return;
     next(fighter);
     gsnd_fighter_table_sound(fighter, int(gmath_umod(matchobj_random(), 3)));
     anim_step_fighter(fighter);
 }
-const FighterRoutine plain_intro[] = {plain_intro_start, plain_intro_voice, fighter_end_intro_at_end};
+const FighterRoutine plain_intro[] = {fighter_plain_intro_start, plain_intro_voice, fighter_end_intro_at_end};
 ModuleTableLog intro_log{"fighter 3's intro steps", 0};
 
 void win_choose(Fighter* fighter) {

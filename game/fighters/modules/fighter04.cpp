@@ -42,11 +42,6 @@ uint32_t strength_of(Fighter* fighter) {
 int32_t fixed_of(int32_t pixels) {
     return int32_t(uint32_t(pixels) << 16);
 }
-// A landing of the steps: the test answered 1; airborne 0 and on the floor.
-void landed_on_floor(Fighter* fighter) {
-    fv(fighter)->airborne = 0;
-    fighter_snap_to_floor(fighter);
-}
 // The hit sound: common sound 52 (or 53), then common sound 5.
 void hit_sound(Fighter* fighter, int first) {
     gsnd_fighter_common_sound(fighter, first);
@@ -114,19 +109,11 @@ uint32_t level_of(Fighter* fighter) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_punch_reach[f->attack_strength];
-    fighter_start_attack(fighter, 2u * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_kick_reach[f->attack_strength];
-    fighter_start_attack(fighter, 6u + 2u * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, stand_kick_reach);
 }
 
 void crouch_kick_choice(Fighter* fighter) {
@@ -225,7 +212,7 @@ void rotation_grab_slam(Fighter* fighter) {
         throw_place_victim(fighter);
         return;
     }
-    landed_on_floor(fighter);
+    fighter_touch_down(fighter);
     next(fighter);
     anim_set_fighter(fighter, 2, 6);
     throw_place_victim(fighter);
@@ -255,7 +242,7 @@ void rotation_grab_throw(Fighter* fighter) {
 
 // A grab's landing: animation (2, n), the landing sound and small stars.
 void landing(Fighter* fighter, uint32_t n) {
-    landed_on_floor(fighter);
+    fighter_touch_down(fighter);
     next(fighter);
     anim_set_fighter(fighter, 2, n);
     gsnd_common64_65(fighter);
@@ -781,7 +768,7 @@ void air_super_hold1(Fighter* fighter) { // entry 7
 void fighter04_land_hit(Fighter* fighter, uint32_t animation, int32_t entry, int32_t dx, int sound) {
     if (!fighter_move_and_land_test(fighter)) return;
     next(fighter);
-    landed_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, animation);
     throw_hit(fighter, entry);
     hit_sound(fighter, sound);
@@ -948,7 +935,7 @@ void forward_throw_leap(Fighter* fighter) {
 void forward_throw_slam(Fighter* fighter) {
     if (!fighter_move_and_land_test(fighter)) return;
     stage_up(fighter);
-    landed_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, 6);
     throw_hit(fighter, 114);
     gsnd_fighter_sound(fighter, 9);
@@ -972,7 +959,7 @@ void forward_throw_land(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (!fighter_move_and_land_test(fighter)) return;
     stage_up(fighter);
-    landed_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, 7);
     gsnd_common64_65(fighter);
     effect_impact_small(fighter, 0, 0);
@@ -1092,7 +1079,7 @@ void leap_in_fly(Fighter* fighter) {
         return;
     }
     stage_up(fighter);
-    landed_on_floor(fighter);
+    fighter_touch_down(fighter);
     gsnd_common55(fighter);
     effect_impact_small(fighter, 0, 0);
     anim_set_fighter(fighter, 0, 35);

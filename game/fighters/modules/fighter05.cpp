@@ -502,14 +502,8 @@ void kick_throw_grab(Fighter* fighter) {
     next(fighter);
     throw_grab(fighter, 4);
 }
-void kick_throw_end(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    fv(fighter)->faces_right ^= 1;
-    fighter_return_to_stand(fighter);
-}
 const FighterRoutine punch_throw[] = {punch_throw_start, punch_throw_hits, punch_throw_finish};
-const FighterRoutine kick_throw[] = {kick_throw_start, kick_throw_grab, kick_throw_end};
+const FighterRoutine kick_throw[] = {kick_throw_start, kick_throw_grab, fighter_step_turn_stand};
 const FighterMove throws[] = {fighter_move(punch_throw), fighter_move(kick_throw)};
 ModuleTableLog throw_kinds_log{"fighter 5's throws", 0};
 ModuleTableLog throw_steps_log{"fighter 5's throw steps", 0};
@@ -564,7 +558,7 @@ void win_hold(Fighter* fighter) {
         f->speed_y = fighter_fixed_add(f->speed_y, 0x400);
         f->y_fixed = int32_t(uint32_t(gmath_quick_cosine(BinaryAngle(f->speed_y))) * 10u);
     }
-    if (f->action_timer-- == 0) fighter_mark_pose_end(fighter);
+    if (f->action_timer-- <= 0) fighter_mark_pose_end(fighter);
 }
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, win_wait, win_hold};
 ModuleTableLog win_steps_log{"fighter 5's win pose", 0};
@@ -599,7 +593,7 @@ void intro_object_sink(Object* object) {
     fighter_update_object_move(object);
     o->draw_flags = 32;
     o->colour[0] -= 1.0f / 30.0f;
-    if (o->timer-- != 0) return;
+    if (o->timer-- > 0) return;
     ++o->substate;
     o->active = 0;
 }
@@ -675,7 +669,7 @@ void rider_main(Fighter* shot, Fighter* owner) {
     ride(shot, owner);
     const int in_special = fighter_levels_are(owner, 0, 7);
     if (in_special && !p->special_move_flag) {
-        if (s->action_timer-- != 0) return;
+        if (s->action_timer-- > 0) return;
         s->action_timer_2 = 1;
     } else {
         s->active = 0;
@@ -717,7 +711,7 @@ void super_rider_main(Fighter* shot, Fighter* owner) {
     const int in_super = fighter_levels_are(owner, 0, 8);
     if (s->number != 5) {
         if (in_super && !p->special_move_flag) {
-            if (s->action_timer-- == 0) {
+            if (s->action_timer-- <= 0) {
                 super_rider_end(s, 0);
                 s->action_timer_2 = 1;
                 return;
@@ -741,7 +735,7 @@ void super_rider_main(Fighter* shot, Fighter* owner) {
         super_rider_end(s, 1);
         return;
     }
-    if (s->action_timer-- != 0) return;
+    if (s->action_timer-- > 0) return;
     ++s->state[0];
     s->action_timer_2 = 1;
     s->collides = 2;

@@ -60,11 +60,7 @@ ModuleTableLog level_log{"fighter 6's super levels", 0};
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_punch_reach[f->attack_strength];
-    fighter_start_attack(fighter, 2u * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
@@ -151,7 +147,7 @@ void rush_fly(Fighter* fighter) {
         go(fighter, 6);
         return;
     }
-    if (f->action_timer-- != 0) return;
+    if (f->action_timer-- > 0) return;
     go(fighter, 5);
     f->speed_x = 0;
 }
@@ -771,11 +767,12 @@ void kick_throw(Fighter* fighter) {
             throw_hit_no_meter(fighter, f->action_timer ? 94 : 89);
             f->action_timer = 1;
             effect_hit_sparks_light(fighter, -40, 88);
-        }
-        if (fv(other)->health <= 0 || f->action_timer_2) {
-            ++f->character_flag;
-            anim_set_fighter(fighter, 2, 2);
-            return;
+            // The release waits for a cue, so that the hold's last hit is dealt.
+            if (fv(other)->health <= 0 || f->action_timer_2) {
+                ++f->character_flag;
+                anim_set_fighter(fighter, 2, 2);
+                return;
+            }
         }
         throw_hold_mash_animate(fighter);
         if (throw_hold_tick(fighter, other)) f->action_timer_2 = 1;

@@ -362,7 +362,7 @@ void dive_start(Fighter* fighter) {
 void dive_land_as(Fighter* fighter, int quiet) {
     go(fighter, 7);
     fighter_touch_down(fighter);
-    fighter_face_opponent(fighter);
+    fv(fighter)->faces_right = fv(fighter)->opponent_on_right;
     fighter_launch(fighter, {-0x30000, 0, 0xC0000, -0x1C000});
     anim_set_fighter(fighter, 2, 11);
     gsnd_common64_65(fighter);

@@ -81,19 +81,11 @@ int is_move(Fighter* fighter, uint16_t move) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_punch_reach[f->attack_strength];
-    fighter_start_attack(fighter, 2 * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_kick_reach[f->attack_strength];
-    fighter_start_attack(fighter, 6 + 2 * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, stand_kick_reach);
 }
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};
@@ -719,14 +711,7 @@ void fighter09_special_steps(Fighter* fighter) {
 }
 
 void fighter09_throw_steps(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->throw_kind == 0)
-        fighter_run_table(punch_throw, f->state[3], &throw_steps_log, fighter);
-    else if (f->throw_kind == 1)
-        fighter_run_table(kick_throw, f->state[3], &throw_steps_log, fighter);
-    else
-        fighter_table_index_refused(&throws_log, f->throw_kind, 2, "nothing runs");
-    throw_place_victim(fighter);
+    fighter_run_punch_or_kick_throw(punch_throw, kick_throw, &throw_steps_log, &throws_log, fighter);
 }
 
 const FighterDescriptor fighter09_descriptor =

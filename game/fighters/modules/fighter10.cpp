@@ -110,11 +110,7 @@ void set_motion_facing_left(Fighter* fighter, const FighterMotion& m) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -774,7 +770,7 @@ void intro_against_22(Fighter* fighter) {
         f->action_timer = 8;
         return;
     case 3:
-        if (f->action_timer != 0) {
+        if (f->action_timer > 0) {
             const int16_t t = f->action_timer--;
             const SparkPlace at = fighter_table_value(spark_places, uint32_t(int32_t(t) - 1), &spark_log);
             effect_hit_sparks_medium(fighter, at.x, at.y);

@@ -64,11 +64,7 @@ uint32_t strength_of(Fighter* fighter) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= stand_punch_reach[f->attack_strength];
-    fighter_start_attack(fighter, 2u * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
@@ -815,15 +811,6 @@ ModuleTableLog kick_throw_log{"fighter 11's kick throw", 0};
 
 // ---------------------------------------------------------------- intros
 
-void intro_plain_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
-
 void intro_still(Fighter* fighter) {
     next(fighter);
     anim_set_fighter(fighter, 0, 0);
@@ -864,17 +851,6 @@ void intro_second_animation(Fighter* fighter) {
     anim_step_fighter(fighter);
 }
 
-void intro_end(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    f->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
-
 void intro_held(Fighter* fighter) { // against fighter 38
     if (fighter_intros_held()) {
         anim_step_fighter(fighter);
@@ -885,10 +861,11 @@ void intro_held(Fighter* fighter) { // against fighter 38
     anim_set_fighter(fighter, 0, 84);
 }
 
-const FighterRoutine intro_plain[] = {intro_plain_start, fighter_intro_step};
+const FighterRoutine intro_plain[] = {fighter_plain_intro_start, fighter_intro_step};
 const FighterRoutine intro_against_28[] = {intro_wait_start, intro_first_wait, intro_second_wait,
-                                           intro_second_animation, intro_end};
-const FighterRoutine intro_against_38[] = {intro_still, intro_held, intro_second_wait, intro_end};
+                                           intro_second_animation, fighter_end_intro_at_end};
+const FighterRoutine intro_against_38[] = {intro_still, intro_held, intro_second_wait,
+                                           fighter_end_intro_at_end};
 ModuleTableLog intro_plain_log{"fighter 11's intro", 0};
 ModuleTableLog intro_28_log{"fighter 11's intro against fighter 28", 0};
 ModuleTableLog intro_38_log{"fighter 11's intro against fighter 38", 0};
@@ -916,7 +893,7 @@ void win_pose_0(Fighter* fighter) {
         anim_set_fighter(fighter, 0, 88 + (matchobj_random() & 1));
     else
         anim_step_fighter(fighter);
-    if (f->action_timer == 0)
+    if (f->action_timer <= 0)
         fighter_mark_pose_end(fighter);
     else
         --f->action_timer;

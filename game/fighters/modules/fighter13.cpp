@@ -90,22 +90,6 @@ ModuleTableLog shot_rows_log{"fighter 13's shot rows", 0};
 uint32_t strength(Fighter* fighter) {
     return fighter_strength_index(fighter, &strength_log);
 }
-// A countdown by one: 1 once it has run out (a loaded state may carry 0 or less).
-int count_down(int16_t* timer) {
-    if (*timer <= 1) {
-        *timer = 0;
-        return 1;
-    }
-    --*timer;
-    return 0;
-}
-// Speed and accel given for facing right, then turned by the facing.
-void set_mirrored(Fighter* fighter, int32_t speed_x, int32_t accel_x) {
-    FighterView* f = fv(fighter);
-    f->speed_x = speed_x;
-    f->accel_x = accel_x;
-    fighter_mirror_speed_x(fighter);
-}
 // Whether speed_x has come to 0: it is 0, or it has crossed 0 against its acceleration.
 int speed_x_spent(Fighter* fighter) {
     const FighterView* f = fv(fighter);
@@ -128,7 +112,7 @@ void stand_punch_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->attack_strength == 1 && (f->held_for_moves & FORWARD)) {
         go(fighter, 2);
-        set_mirrored(fighter, 0x20000, 0);
+        fighter_set_speed_x_mirrored(fighter, 0x20000, 0);
         fighter_start_attack(fighter, 30);
         return;
     }
@@ -138,28 +122,7 @@ void stand_punch_choice(Fighter* fighter) {
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    const int far = f->distance >= fighter_table_value(stand_kick_reach, f->attack_strength, &reach_log);
-    fighter_start_attack(fighter, 6 + 2 * strength(fighter) + (far ? 1 : 0));
-}
-
-void slide_punch_step(Fighter* fighter) { // attack 30
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (fv(fighter)->frame_mark) fighter_move_x(fighter);
-    anim_step_fighter(fighter);
-}
-
-void dive_kick_step(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) fighter_update_object_move(fighter);
-    if (!fighter_landed(fighter)) return;
-    fighter_enter_landing(fighter);
-    gsnd_common64_65(fighter);
-    effect_impact_small(fighter, 0, 0);
+    fighter13_kick_choice(fighter, stand_kick_reach, &reach_log, &strength_log);
 }
 
 // The dive kick (posture 2) every frame: its start at r3 0 (speed_y -4.75, speed_x 4.0 toward
@@ -172,10 +135,11 @@ void dive_kick(Fighter* fighter) {
         f->speed_x = fighter_toward_facing(f->faces_right, 0x40000);
         f->accel_x = f->accel_y = 0;
     }
-    dive_kick_step(fighter);
+    fighter13_dive_kick_step(fighter);
 }
 
-const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step, slide_punch_step};
+const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step,
+                                            fighter_slide_punch_step};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {fighter_crouch_kick_choice, fighter_attack_step};
@@ -186,16 +150,7 @@ ModuleTableLog ground_log{"fighter 13's ground attacks", 0};
 // ---------------------------------------------------------------- move 0: the rising attack
 
 void rise_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint32_t s = strength(fighter);
-    next(fighter);
-    f->speed_x = rise_launch[s][0];
-    f->speed_y = rise_launch[s][1];
-    f->accel_x = -0x8000;
-    f->accel_y = -0x6000;
-    fighter_mirror_speed_x(fighter);
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, s);
+    fighter13_rise_launch(fighter, rise_launch, &strength_log);
 }
 
 void rise_fall(Fighter* fighter) {
@@ -260,7 +215,7 @@ void hop_rise(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_x(fighter);
     f->y_fixed = fighter_fixed_add(f->y_fixed, f->speed_y);
-    if (count_down(&f->action_timer_2)) {
+    if (fighter_count_down(&f->action_timer_2)) {
         next(fighter);
         anim_set_fighter(fighter, 2, 10 + strength(fighter));
         return;
@@ -297,7 +252,7 @@ void air_hop_strike(Fighter* fighter) {
     if (air_hop_landed(fighter)) return;
     if (f->frame_cue) {
         f->frame_cue = 0;
-        if (count_down(&f->action_timer)) {
+        if (fighter_count_down(&f->action_timer)) {
             next(fighter);
             anim_set_fighter(fighter, 2, 13);
         }
@@ -399,7 +354,7 @@ void burst_flash(Fighter* fighter) {
 
 void burst_flash_end(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (!count_down(&f->wait_timer)) {
+    if (!fighter_count_down(&f->wait_timer)) {
         anim_step_fighter(fighter);
         return;
     }
@@ -420,26 +375,8 @@ void counter_start(Fighter* fighter) {
     anim_set_fighter(fighter, 2, 68);
 }
 
-void taunt_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->crouching = 0;
-    f->attacking = 0;
-    fighter_taunt_meter_gift(fighter);
-    anim_set_fighter(fighter, 2, 44);
-}
-
 void taunt_step(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (f->frame_cue) {
-        f->frame_cue = 0;
-        stage_shake(1);
-    }
-    anim_step_fighter(fighter);
+    fighter13_taunt_step(fighter, 1);
 }
 
 // ---------------------------------------------------------------- move 7: the dashing leap
@@ -448,7 +385,7 @@ void leap_start(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
     f->direction = 1;
-    set_mirrored(fighter, 0x80000, -0x8000);
+    fighter_set_speed_x_mirrored(fighter, 0x80000, -0x8000);
     fighter_meter_pay_super(fighter);
     anim_set_fighter(fighter, 2, 28 + strength(fighter));
 }
@@ -460,7 +397,7 @@ void leap_dash(Fighter* fighter) {
         const uint32_t s = strength(fighter);
         next(fighter);
         f->accel_y = -0x6000;
-        set_mirrored(fighter, leap_launch[s][0], -0x8000);
+        fighter_set_speed_x_mirrored(fighter, leap_launch[s][0], -0x8000);
         f->speed_y = leap_launch[s][1];
         f->jump_kind = 1; // the take-off sound of a jump of kind 1
         gsnd_common58_61(fighter);
@@ -470,7 +407,7 @@ void leap_dash(Fighter* fighter) {
     }
     if (f->frame_cue == 2) {
         f->frame_cue = 0;
-        set_mirrored(fighter, 0x80000, -0x8000);
+        fighter_set_speed_x_mirrored(fighter, 0x80000, -0x8000);
         gsnd_common58_61(fighter);
         effect_jump_dust(fighter);
         return;
@@ -616,7 +553,7 @@ void grab_leap_take_off(Fighter* fighter) {
     f->airborne = 1;
     f->speed_y = 0x70000;
     f->accel_y = -0x5800;
-    set_mirrored(fighter, grab_leap_speeds[strength(fighter)], 0);
+    fighter_set_speed_x_mirrored(fighter, grab_leap_speeds[strength(fighter)], 0);
 }
 
 void grab_leap_rise(Fighter* fighter) {
@@ -641,7 +578,7 @@ void grab_leap_fall(Fighter* fighter) {
         fighter_snap_to_floor(fighter);
         effect_impact_small(fighter, 0, 0);
         f->attacking = 1;
-        set_mirrored(fighter, 0x30000, slide_after_leap[s]);
+        fighter_set_speed_x_mirrored(fighter, 0x30000, slide_after_leap[s]);
         anim_set_fighter(fighter, 2, 50 + s);
         return;
     }
@@ -714,7 +651,7 @@ void kick_miss_fall(Fighter* fighter) { // step 9
     next(fighter);
     fighter_snap_to_floor(fighter);
     effect_impact_small(fighter, 0, 0);
-    set_mirrored(fighter, 0x20000, slide_after_kick[strength(fighter)]);
+    fighter_set_speed_x_mirrored(fighter, 0x20000, slide_after_kick[strength(fighter)]);
     anim_set_fighter(fighter, 2, 58);
 }
 
@@ -802,20 +739,15 @@ const FighterRoutine move9[] = {air_super_start,  air_super_flash, air_super_rel
                                 air_super_recoil, air_super_fall,  fighter_step_then_crouch};
 const FighterRoutine move10[] = {many_hits_start, many_hits_wind_up, many_hits_release,
                                  fighter_step_then_stand};
-// A step that places the held victim after it (the top super's, and the leap's from step 6).
-template <FighterRoutine STEP> void placing(Fighter* fighter) {
-    STEP(fighter);
-    throw_place_victim(fighter);
-}
-const FighterRoutine move11[] = {placing<grab_dash_start>,
-                                 placing<fighter13_grab_dash_flash>,
-                                 placing<fighter13_grab_dash_flash_end>,
-                                 placing<grab_dash_run>,
-                                 placing<fighter13_grab_hold>,
-                                 placing<grab_finish>,
-                                 placing<fighter_step_then_stand>,
-                                 placing<fighter13_grab_dash_stand>};
-const FighterRoutine move12[] = {taunt_start, taunt_step};
+const FighterRoutine move11[] = {fighter_placing_victim<grab_dash_start>,
+                                 fighter_placing_victim<fighter13_grab_dash_flash>,
+                                 fighter_placing_victim<fighter13_grab_dash_flash_end>,
+                                 fighter_placing_victim<grab_dash_run>,
+                                 fighter_placing_victim<fighter13_grab_hold>,
+                                 fighter_placing_victim<grab_finish>,
+                                 fighter_placing_victim<fighter_step_then_stand>,
+                                 fighter_placing_victim<fighter13_grab_dash_stand>};
+const FighterRoutine move12[] = {fighter_start_taunt_step<44>, taunt_step};
 const FighterRoutine move13[] = {glide_start, fighter_glide_step};
 const FighterRoutine move14[] = {grab_leap_start,
                                  grab_leap_take_off,
@@ -823,17 +755,17 @@ const FighterRoutine move14[] = {grab_leap_start,
                                  grab_leap_fall,
                                  grab_leap_slide,
                                  fighter_step_then_crouch,
-                                 placing<punch_grab_fall>,
-                                 placing<punch_grab_throw>,
-                                 placing<fighter_step_then_crouch>,
-                                 placing<kick_miss_fall>,
-                                 placing<fighter_step_then_stand>,
-                                 placing<fighter_step_then_stand>,
-                                 placing<kick_grab_turn>,
-                                 placing<kick_grab_rise>,
-                                 placing<kick_grab_fall>,
-                                 placing<kick_grab_throw>,
-                                 placing<fighter_step_then_stand>,
+                                 fighter_placing_victim<punch_grab_fall>,
+                                 fighter_placing_victim<punch_grab_throw>,
+                                 fighter_placing_victim<fighter_step_then_crouch>,
+                                 fighter_placing_victim<kick_miss_fall>,
+                                 fighter_placing_victim<fighter_step_then_stand>,
+                                 fighter_placing_victim<fighter_step_then_stand>,
+                                 fighter_placing_victim<kick_grab_turn>,
+                                 fighter_placing_victim<kick_grab_rise>,
+                                 fighter_placing_victim<kick_grab_fall>,
+                                 fighter_placing_victim<kick_grab_throw>,
+                                 fighter_placing_victim<fighter_step_then_stand>,
                                  punch_miss_fall,
                                  fighter_step_then_crouch};
 
@@ -855,7 +787,7 @@ void throw_begin(Fighter* fighter) {
     anim_set_fighter(fighter, 2, f->throw_kind == 1 ? 67 : 45);
 }
 
-const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter13_throw_end};
+const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter_end_turn_then_stand};
 ModuleTableLog throw_steps_log{"fighter 13's throw steps", 0};
 
 // ---------------------------------------------------------------- the computer's moves
@@ -1265,7 +1197,7 @@ void fighter13_air_super_release(Fighter* fighter, Fighter13Spawn spawn) {
 void fighter13_air_super_recoil(Fighter* fighter, FighterAnswer landed) {
     FighterView* f = fv(fighter);
     if (f->wait_timer > 0) {
-        if (count_down(&f->wait_timer)) {
+        if (fighter_count_down(&f->wait_timer)) {
             f->speed_y = 0x74000;
             f->accel_y = -0x5000;
             f->speed_x = fighter_toward_facing(f->faces_right, -0x10000);
@@ -1344,7 +1276,7 @@ void fighter13_teleport_begin(Fighter* fighter, uint32_t animation) {
 }
 void fighter13_grab_dash_run(Fighter* fighter, uint32_t grab_animation, int16_t hold, uint8_t grab_entry) {
     FighterView* f = fv(fighter);
-    if (count_down(&f->action_timer_2)) {
+    if (fighter_count_down(&f->action_timer_2)) {
         grab_dash_fail(fighter);
         return;
     }
@@ -1372,7 +1304,7 @@ int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry, uint32_t h
                                int snap_opponent) {
     FighterView* f = fv(fighter);
     Fighter* opponent = fighter_other(fighter);
-    if (!count_down(&f->action_timer_2)) {
+    if (!fighter_count_down(&f->action_timer_2)) {
         ++f->wait_timer;
         if (f->wait_timer % 4 == 0) {
             finish_spark(fighter);
@@ -1391,6 +1323,49 @@ int fighter13_grab_finish_hits(Fighter* fighter, int32_t first_entry, uint32_t h
 }
 
 // ---------------------------------------------------------------- shared steps
+
+void fighter13_kick_choice(Fighter* fighter, const uint16_t (&reach)[3], ModuleTableLog* reach_log,
+                           ModuleTableLog* strength_log) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    const int far = f->distance >= fighter_table_value(reach, f->attack_strength, reach_log);
+    fighter_start_attack(fighter, 6 + 2 * fighter_strength_index(fighter, strength_log) + (far ? 1 : 0));
+}
+
+void fighter13_dive_kick_step(Fighter* fighter) {
+    anim_step_fighter(fighter);
+    if (!fighter_frame_cued(fighter)) fighter_update_object_move(fighter);
+    if (!fighter_landed(fighter)) return;
+    fighter_enter_landing(fighter);
+    gsnd_common64_65(fighter);
+    effect_impact_small(fighter, 0, 0);
+}
+
+void fighter13_rise_launch(Fighter* fighter, const int32_t (&launch)[3][2], ModuleTableLog* strength_log) {
+    FighterView* f = fv(fighter);
+    const uint32_t s = fighter_strength_index(fighter, strength_log);
+    next(fighter);
+    f->speed_x = launch[s][0];
+    f->speed_y = launch[s][1];
+    f->accel_x = -0x8000;
+    f->accel_y = -0x6000;
+    fighter_mirror_speed_x(fighter);
+    fighter_meter_gain(fighter, 4);
+    anim_set_fighter(fighter, 2, s);
+}
+
+void fighter13_taunt_step(Fighter* fighter, uint8_t shake) {
+    FighterView* f = fv(fighter);
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    if (f->frame_cue) {
+        f->frame_cue = 0;
+        stage_shake(shake);
+    }
+    anim_step_fighter(fighter);
+}
 
 void fighter13_rise_take_off(Fighter* fighter) {
     if (!fighter_frame_cued(fighter)) {
@@ -1472,7 +1447,7 @@ void fighter13_teleport_travel(Fighter* fighter) {
 }
 
 void fighter13_teleport_stand(Fighter* fighter) {
-    if (!count_down(&fv(fighter)->wait_timer)) {
+    if (!fighter_count_down(&fv(fighter)->wait_timer)) {
         anim_step_fighter(fighter);
         return;
     }
@@ -1496,7 +1471,7 @@ void fighter13_grab_dash_flash(Fighter* fighter) {
         next(fighter);
         f->super_flash = 1;
         effect_super_flash(fighter, -13, 101);
-        set_mirrored(fighter, 0x48000, 0);
+        fighter_set_speed_x_mirrored(fighter, 0x48000, 0);
     }
     anim_step_fighter(fighter);
 }
@@ -1516,7 +1491,7 @@ void fighter13_grab_dash_flash_end(Fighter* fighter) {
 
 void fighter13_grab_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (!count_down(&f->action_timer_2)) return;
+    if (!fighter_count_down(&f->action_timer_2)) return;
     next(fighter);
     f->action_timer_2 = 60;
     fighter_hide_both(fighter);
@@ -1524,7 +1499,7 @@ void fighter13_grab_hold(Fighter* fighter) {
 }
 
 void fighter13_grab_dash_stand(Fighter* fighter) {
-    if (count_down(&fv(fighter)->wait_timer)) {
+    if (fighter_count_down(&fv(fighter)->wait_timer)) {
         fighter_return_to_stand(fighter);
         return;
     }
@@ -1538,15 +1513,6 @@ void fighter13_throw_grab(Fighter* fighter) {
     }
     next(fighter);
     throw_grab(fighter, fv(fighter)->throw_kind == 1 ? 63 : 62);
-}
-
-void fighter13_throw_end(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fv(fighter)->faces_right ^= 1;
-    fighter_return_to_stand(fighter);
 }
 
 // ---------------------------------------------------------------- shots and the screen
@@ -1640,7 +1606,7 @@ int fighter13_air_grab(Fighter* fighter, uint8_t base, uint8_t step, int32_t spe
     f->accel_y = accel_y;
     f->speed_y = speed_y;
     go(fighter, step);
-    set_mirrored(fighter, 0x20000, 0);
+    fighter_set_speed_x_mirrored(fighter, 0x20000, 0);
     anim_set_fighter(fighter, 2, animation);
     throw_place_thrower(fighter);
     return 1;
@@ -1675,18 +1641,22 @@ void fighter13_jump_attack_start(Fighter* fighter) {
     fighter_start_normal_attack(fighter);
 }
 
-void fighter13_command_check(Fighter* fighter) {
+int fighter13_check_sequence_super(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (cmd_match_sequence(fighter, fighter_move_record(fighter, 11), list_k) &&
-        fighter_meter_allows_top_super(fighter) && cmd_ground_cancel_allowed(fighter)) {
-        fighter_mark_super_start(fighter);
-        face_opponent(fighter);
-        f->move_number = 11;
-        f->attacking = 1;
-        f->attack_strength = 2;
-        cmd_reset_inputs(fighter);
-        return;
-    }
+    if (!cmd_match_sequence(fighter, fighter_move_record(fighter, 11), list_k) ||
+        !fighter_meter_allows_top_super(fighter) || !cmd_ground_cancel_allowed(fighter))
+        return 0;
+    fighter_mark_super_start(fighter);
+    face_opponent(fighter);
+    f->move_number = 11;
+    f->attacking = 1;
+    f->attack_strength = 2;
+    cmd_reset_inputs(fighter);
+    return 1;
+}
+
+int fighter13_check_supers_and_teleports(Fighter* fighter) {
+    FighterView* f = fv(fighter);
     CommandInput* air_super = fighter_move_record(fighter, 9);
     if (cmd_match(fighter, air_super, list_i) && fighter_meter_allows_super(fighter) && f->projectiles == 0 &&
         cmd_air_super_allowed(fighter)) {
@@ -1694,19 +1664,28 @@ void fighter13_command_check(Fighter* fighter) {
         f->move_number = 9;
         f->attacking = 1;
         cmd_take_punch_level(fighter, air_super);
-        return;
+        return 1;
     }
-    if (cmd_check_super(fighter, 5, list_j, 1, cmd_take_punch_level)) return;
-    if (cmd_check_super(fighter, 7, list_i, 0, cmd_take_punch_level)) return;
-    if (fighter13_teleport_form(fighter, 8, 8, list_d, 0, 1)) return;
-    if (fighter13_teleport_form(fighter, 8, 16, list_e, 1, 1)) return;
-    if (fighter13_teleport_form(fighter, 8, 15, list_f, 0, 0)) return;
-    if (fighter13_teleport_form(fighter, 8, 17, list_g, 1, 0)) return;
-    if (cmd_check_special(fighter, 0, list_d, 0, cmd_take_punch_strength)) return;
+    return cmd_check_super(fighter, 5, list_j, 1, cmd_take_punch_level) ||
+           cmd_check_super(fighter, 7, list_i, 0, cmd_take_punch_level) ||
+           fighter13_teleport_form(fighter, 8, 8, list_d, 0, 1) ||
+           fighter13_teleport_form(fighter, 8, 16, list_e, 1, 1) ||
+           fighter13_teleport_form(fighter, 8, 15, list_f, 0, 0) ||
+           fighter13_teleport_form(fighter, 8, 17, list_g, 1, 0) ||
+           cmd_check_special(fighter, 0, list_d, 0, cmd_take_punch_strength);
+}
+
+int fighter13_check_shots_and_hops(Fighter* fighter) {
+    return cmd_check_special(fighter, 10, list_h, 1, cmd_take_punch_strength) ||
+           fighter_check_ground_or_air_special(fighter, 1, list_a, 4, 1, cmd_take_punch_strength) ||
+           fighter_check_ground_or_air_special(fighter, 2, list_c, 3, 0, cmd_take_kick_strength);
+}
+
+void fighter13_command_check(Fighter* fighter) {
+    if (fighter13_check_sequence_super(fighter)) return;
+    if (fighter13_check_supers_and_teleports(fighter)) return;
     if (cmd_check_special(fighter, 14, list_e, 0, cmd_take_kick_strength)) return;
-    if (cmd_check_special(fighter, 10, list_h, 1, cmd_take_punch_strength)) return;
-    if (fighter_check_ground_or_air_special(fighter, 1, list_a, 4, 1, cmd_take_punch_strength)) return;
-    if (fighter_check_ground_or_air_special(fighter, 2, list_c, 3, 0, cmd_take_kick_strength)) return;
+    if (fighter13_check_shots_and_hops(fighter)) return;
     if (cmd_check_special(fighter, 13, list_b, 0, cmd_take_punch_strength)) return;
     if (cmd_check_taunt(fighter, 12)) return;
     cmd_check_counter_attack(fighter, 6);

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 struct Fighter;
+struct ModuleTableLog;
 struct Object;
 
 // The descriptor row and the module (its row and its object kinds 74-85) that modules.def
@@ -59,6 +60,29 @@ int fighter13_air_grab(Fighter* fighter, uint8_t base, uint8_t step, int32_t spe
 // ---- Steps other modules run as fighter 13's (named by the move and step of fighter 13's
 // tables they are).
 
+// The standing kick's choice (step 0) by the module's three distances (reach, logged on
+// reach_log past its end) and the module's strength_log: r3 + 1 and attack 6 + 2 x strength,
+// one more at or beyond the strength's distance.
+void fighter13_kick_choice(Fighter* fighter, const uint16_t (&reach)[3], ModuleTableLog* reach_log,
+                           ModuleTableLog* strength_log);
+// The dive kick's step (posture 2 step 1): a step of the animation; the motion unless the frame
+// carries a cue; on landing fighter_enter_landing with its sound and small impact stars.
+void fighter13_dive_kick_step(Fighter* fighter);
+// The rising attack's start (move 0 step 0) from the module's launch table by strength
+// (speed_x, speed_y for facing right; the strength read through fighter_strength_index on the
+// module's strength_log): r3 + 1, accel_x -0.5, accel_y -0.375, mirrored, the meter gain of 4
+// and animation (2, strength).
+void fighter13_rise_launch(Fighter* fighter, const int32_t (&launch)[3][2], ModuleTableLog* strength_log);
+// The taunt's step (move 12 step 1): at the animation's end fighter_return_to_stand; at a frame
+// cue the cue is cleared and the stage shakes (stage_shake kind shake); a step.
+void fighter13_taunt_step(Fighter* fighter, uint8_t shake);
+// The command check's first tests as fighter 13 makes them, on fighter 13's lists: the
+// five-press top super (move 11, its first test), the air super, supers 5 and 7, the four
+// teleport forms and the rising attack (its tests 2 to 6), and the projectile, the shot and the
+// hop specials (moves 10, 1/4 and 2/3, its tests 8 to 10). 1 when one started.
+int fighter13_check_sequence_super(Fighter* fighter);
+int fighter13_check_supers_and_teleports(Fighter* fighter);
+int fighter13_check_shots_and_hops(Fighter* fighter);
 // The rising attack (move 0): step 1, once the cue is 0 the take-off (r3 + 1 and the jump's
 // start), then a step of the animation; step 2, the flight until speed_x has come to 0.
 void fighter13_rise_take_off(Fighter* fighter);
@@ -87,10 +111,9 @@ void fighter13_grab_dash_flash(Fighter* fighter);
 void fighter13_grab_dash_flash_end(Fighter* fighter);
 void fighter13_grab_hold(Fighter* fighter);
 void fighter13_grab_dash_stand(Fighter* fighter);
-// The throw: step 1, the grab at the cue (entry 62 for a punch throw, 63 for a kick throw);
-// step 2, turned round again and standing at the animation's end.
+// The throw's step 1, the grab at the cue (entry 62 for a punch throw, 63 for a kick throw);
+// its step 2 is the kit's fighter_end_turn_then_stand.
 void fighter13_throw_grab(Fighter* fighter);
-void fighter13_throw_end(Fighter* fighter);
 
 // ---- Routines fighter 15 runs with its own values.
 

@@ -69,16 +69,6 @@ void face_opponent_at_16(Fighter* fighter) {
 int32_t by_facing(Fighter* fighter, int32_t speed) {
     return fighter_toward_facing(fv(fighter)->faces_right, speed);
 }
-// A count in a byte that acts when it runs out: 1 or below ends it (a loaded state can carry 0,
-// which must not wait 255 frames).
-int count_out(uint8_t* count) {
-    if (*count <= 1) {
-        *count = 0;
-        return 1;
-    }
-    --*count;
-    return 0;
-}
 int high_cue(Fighter* fighter) {
     return fv(fighter)->frame_cue >= 0x80;
 }
@@ -192,7 +182,7 @@ void dive_impact(Fighter* fighter, uint32_t entry) {
 // back.
 void dive_rebound(Fighter* fighter, uint32_t entry) {
     FighterView* f = fv(fighter);
-    if (!count_out(&f->fighter14_count)) return;
+    if (!fighter_count_out(&f->fighter14_count)) return;
     next(fighter);
     throw_grab(fighter, entry);
     fighter_snap_to_floor(fighter);
@@ -278,25 +268,13 @@ void dive_after_hits(Fighter* fighter) {
     }
     anim_step_fighter(fighter);
 }
-void air_landing_wait(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->wait_timer > 0) {
-        --f->wait_timer;
-        return;
-    }
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    if (fighter_holds_down(fighter))
-        fighter_return_to_crouch(fighter);
-    else
-        fighter_return_to_stand(fighter);
-}
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {fighter_crouch_kick_choice, fighter_attack_step};
-const FighterRoutine dive_steps[] = {air_hit_start, dive_hits, dive_after_hits, air_landing_wait};
+const FighterRoutine dive_steps[] = {air_hit_start, dive_hits, dive_after_hits,
+                                     fighter_air_attack_landing_wait};
 ModuleTableLog dive_log{"fighter 14's dive", 0};
 void dive_step(Fighter* fighter) {
     fighter_run_table(dive_steps, fv(fighter)->state[3], &dive_log, fighter);
@@ -686,7 +664,7 @@ void bind_dash(Fighter* fighter) {
         anim_set_fighter(fighter, 2, f->fighter14_illusion + 3u);
         return;
     }
-    if (!count_out(&f->fighter14_count)) {
+    if (!fighter_count_out(&f->fighter14_count)) {
         fighter_move_and_land_test(fighter);
         anim_step_fighter(fighter);
         return;
@@ -707,7 +685,7 @@ void bind_dash(Fighter* fighter) {
 }
 void bind_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (count_out(&f->fighter14_count)) {
+    if (fighter_count_out(&f->fighter14_count)) {
         next(fighter);
         f->airborne = 0;
         anim_set_fighter(fighter, 2, f->fighter14_illusion + 2u);
@@ -862,7 +840,7 @@ void cpu_cross_turn(Fighter* fighter) {
 }
 void cross_back(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer) {
+    if (f->action_timer > 0) {
         --f->action_timer;
         if (!f->action_timer) {
             f->counts_as_crouching = 1;

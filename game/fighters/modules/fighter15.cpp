@@ -112,15 +112,6 @@ void stand_punch_choice(Fighter* fighter) {
     }
 }
 
-void slide_punch_step(Fighter* fighter) { // attack 30
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (fv(fighter)->frame_mark) fighter_move_x(fighter);
-    anim_step_fighter(fighter);
-}
-
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
@@ -156,15 +147,6 @@ void kick_hop_step(Fighter* fighter) { // attack 31
     anim_step_fighter(fighter);
 }
 
-void dive_kick_step(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_frame_cued(fighter)) fighter_update_object_move(fighter);
-    if (!fighter_landed(fighter)) return;
-    fighter_enter_landing(fighter);
-    gsnd_common64_65(fighter);
-    effect_impact_small(fighter, 0, 0);
-}
-
 // The dive kick (posture 2) every frame: its start at r3 0 (speed_y -4.75, speed_x 4.0 toward
 // the facing, no accelerations), then the dive.
 void dive_kick(Fighter* fighter) {
@@ -176,10 +158,10 @@ void dive_kick(Fighter* fighter) {
         f->accel_x = f->accel_y = 0;
         fighter_mirror_speed_x(fighter);
     }
-    dive_kick_step(fighter);
+    fighter13_dive_kick_step(fighter);
 }
 
-const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step, slide_punch_step,
+const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step, fighter_slide_punch_step,
                                             fighter_chain_punch_step_to<35>};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step, kick_hop_step,
                                            fighter_step_then_stand};
@@ -192,16 +174,7 @@ ModuleTableLog ground_log{"fighter 15's ground attacks", 0};
 // ---------------------------------------------------------------- move 0: the rising attack
 
 void rise_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint32_t s = strength(fighter);
-    next(fighter);
-    f->speed_x = rise_launch[s][0];
-    f->speed_y = rise_launch[s][1];
-    f->accel_x = -0x8000;
-    f->accel_y = -0x6000;
-    fighter_mirror_speed_x(fighter);
-    fighter_meter_gain(fighter, 4);
-    anim_set_fighter(fighter, 2, s);
+    fighter13_rise_launch(fighter, rise_launch, &strength_log);
 }
 
 void rise_fall(Fighter* fighter) {
@@ -406,26 +379,8 @@ void large_shot_fire(Fighter* fighter) {
 
 // ---------------------------------------------------------------- moves 6 and 8
 
-void taunt_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    f->crouching = 0;
-    f->attacking = 0;
-    fighter_taunt_meter_gift(fighter);
-    anim_set_fighter(fighter, 2, 30);
-}
-
 void taunt_step(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    if (f->frame_cue) {
-        f->frame_cue = 0;
-        stage_shake(0);
-    }
-    anim_step_fighter(fighter);
+    fighter13_taunt_step(fighter, 0);
 }
 
 void counter_start(Fighter* fighter) {
@@ -524,12 +479,6 @@ void teleport_begin(Fighter* fighter) {
 
 // ---------------------------------------------------------------- the move directory
 
-// A step that places the held victim after it (the top super's).
-template <FighterRoutine STEP> void placing(Fighter* fighter) {
-    STEP(fighter);
-    throw_place_victim(fighter);
-}
-
 const FighterRoutine move0[] = {rise_start, fighter13_rise_take_off, fighter13_rise_climb, rise_fall,
                                 fighter_step_then_stand};
 const FighterRoutine shot_moves[] = {shot_start, shot_release, fighter_step_then_stand};
@@ -537,15 +486,15 @@ const FighterRoutine move2[] = {hop_start, hop_rise, hop_glide, fighter13_hop_la
 const FighterRoutine move3[] = {air_hop_start, air_hop_strike, air_hop_after, air_fall,
                                 fighter_step_then_stand};
 const FighterRoutine move4[] = {many_hits_start, flash_begin, flash_end_short, many_hits_fire};
-const FighterRoutine move6[] = {taunt_start, taunt_step};
-const FighterRoutine move7[] = {placing<grab_dash_start>,
-                                placing<fighter13_grab_dash_flash>,
-                                placing<fighter13_grab_dash_flash_end>,
-                                placing<grab_dash_run>,
-                                placing<fighter13_grab_hold>,
-                                placing<grab_finish>,
-                                placing<fighter_step_then_stand>,
-                                placing<fighter13_grab_dash_stand>};
+const FighterRoutine move6[] = {fighter_start_taunt_step<30>, taunt_step};
+const FighterRoutine move7[] = {fighter_placing_victim<grab_dash_start>,
+                                fighter_placing_victim<fighter13_grab_dash_flash>,
+                                fighter_placing_victim<fighter13_grab_dash_flash_end>,
+                                fighter_placing_victim<grab_dash_run>,
+                                fighter_placing_victim<fighter13_grab_hold>,
+                                fighter_placing_victim<grab_finish>,
+                                fighter_placing_victim<fighter_step_then_stand>,
+                                fighter_placing_victim<fighter13_grab_dash_stand>};
 const FighterRoutine move8[] = {counter_start, fighter_step_then_stand};
 const FighterRoutine move11[] = {
     leap_start, fighter13_leap_flash,   leap_dash, fighter13_leap_rise, fighter13_leap_top,
@@ -573,7 +522,7 @@ void throw_begin(Fighter* fighter) {
     anim_set_fighter(fighter, 2, f->throw_kind == 1 ? 47 : 46);
 }
 
-const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter13_throw_end};
+const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter_end_turn_then_stand};
 ModuleTableLog throw_steps_log{"fighter 15's throw steps", 0};
 
 // ---------------------------------------------------------------- the computer's moves
@@ -604,15 +553,6 @@ ModuleTableLog cpu_ready_log{"fighter 15's computer moves", 0};
 
 // ---------------------------------------------------------------- intro and win
 
-void intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
-
 void intro_voice(Fighter* fighter) {
     if (fighter_intros_held()) return;
     next(fighter);
@@ -626,17 +566,8 @@ void intro_wait(Fighter* fighter) {
     if (!f->frame_cue) anim_step_fighter(fighter);
 }
 
-void intro_end(Fighter* fighter) {
-    if (!fighter_animation_ended(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_set_levels(fighter, 1, 0, 0, 0);
-    fv(fighter)->in_intro = 0;
-    anim_set_fighter(fighter, 0, 0);
-}
-
-const FighterRoutine intro_steps[] = {intro_start, intro_voice, intro_wait, intro_end};
+const FighterRoutine intro_steps[] = {fighter_plain_intro_start, intro_voice, intro_wait,
+                                      fighter_end_intro_at_end};
 ModuleTableLog intro_steps_log{"fighter 15's intro steps", 0};
 
 void win_choose(Fighter* fighter) {
@@ -686,13 +617,7 @@ void shot_end(Object* object) {
 const ObjectStepTable shot_steps = {shot_init, fighter15_shot_main, shot_end, obj_step_free_shot};
 
 void fighter15_projectile(Object* object, uint32_t) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fighter_shot_owner_gone(shot)) return;
-    if (fv(shot)->number >= SHOT_VARIANTS) {
-        fighter_table_index_refused(&shot_variants_log, fv(shot)->number, SHOT_VARIANTS, "nothing runs");
-        return;
-    }
-    obj_run_step_table(&shot_steps, object, &shot_steps_log);
+    fighter_shot_run_below(object, &shot_steps, SHOT_VARIANTS, &shot_variants_log, &shot_steps_log);
 }
 
 // ---------------------------------------------------------------- kind 73: the knock-out screen

@@ -608,13 +608,6 @@ int32_t side_place(Fighter* fighter) {
     return fighter_table_value(intro_places, fv(fighter)->side, &intro_place_log);
 }
 
-void intro_plain_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    fighter_pose_anim_36(fighter);
-}
 void intro_plain_voice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     next(fighter);
@@ -631,8 +624,9 @@ void intro_plain_wait(Fighter* fighter) {
     }
     if (f->frame_cue == 0) anim_step_fighter(fighter);
 }
-const FighterRoutine intro_plain[] = {intro_plain_start, fighter_unless_intros_held<intro_plain_voice>,
-                                      intro_plain_wait, fighter_end_intro_at_end};
+const FighterRoutine intro_plain[] = {fighter_plain_intro_start,
+                                      fighter_unless_intros_held<intro_plain_voice>, intro_plain_wait,
+                                      fighter_end_intro_at_end};
 
 // Against fighter 16: waits for 16's step 3, then the effects at the marks.
 void intro16_wait(Fighter* fighter) {

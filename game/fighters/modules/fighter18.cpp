@@ -99,11 +99,7 @@ void close_heavy_punch_step(Fighter* fighter) {
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 6u + 2u * s + (f->distance >= kick_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, kick_distances);
 }
 
 void crouch_punch_choice(Fighter* fighter) {
@@ -129,6 +125,8 @@ const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_s
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step};
 const FighterRoutine crouch_punch_steps[] = {crouch_punch_choice, fighter_attack_step, standing_attack_step};
 const FighterRoutine crouch_kick_steps[] = {fighter_crouch_kick_choice, fighter_attack_step};
+const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps), nullptr};
 ModuleTableLog ground_log{"fighter 18's normals", 0};
 
 // ---------------------------------------------------------------- moves
@@ -797,17 +795,7 @@ void fighter18_command_check(Fighter* fighter) {
 }
 
 void fighter18_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint8_t r3 = f->state[3];
-    f->crouching = f->attack_posture ? 1 : 0;
-    if (f->attack_posture && f->attack_is_kick)
-        fighter_run_table(crouch_kick_steps, r3, &ground_log, fighter);
-    else if (f->attack_posture)
-        fighter_run_table(crouch_punch_steps, r3, &ground_log, fighter);
-    else if (f->attack_is_kick)
-        fighter_run_table(stand_kick_steps, r3, &ground_log, fighter);
-    else
-        fighter_run_table(stand_punch_steps, r3, &ground_log, fighter);
+    fighter_run_ground_normals(normals, &ground_log, fighter);
 }
 
 int fighter18_cpu_move_ready(Fighter* fighter) {

@@ -290,7 +290,7 @@ void rush_run(Fighter* fighter) {
         anim_set_fighter(fighter, 2, 18 + fighter_strength_index(fighter, &strength_log));
         return;
     }
-    if (f->action_timer != 0) {
+    if (f->action_timer > 0) {
         --f->action_timer;
         return;
     }
@@ -410,7 +410,7 @@ void rave_rush(Fighter* fighter) {
         f->speed_x = f->speed_x / 4;
         return;
     }
-    if (f->action_timer != 0) {
+    if (f->action_timer > 0) {
         --f->action_timer;
         return;
     }
@@ -555,7 +555,7 @@ void intro_plain(Fighter* fighter) { // variant 0
         return;
     }
     default:
-        if (f->action_timer != 0) {
+        if (f->action_timer > 0) {
             --f->action_timer;
             return;
         }
@@ -741,7 +741,7 @@ void effect_main(Object* object) {
     default: // 4
         fighter_object_take_place(object, owner);
         o->colour[0] = owner_rate(p) - 0.0333333f;
-        if (o->timer-- == 0) obj_step_hide_end(object);
+        if (o->timer-- <= 0) obj_step_hide_end(object);
         return;
     }
 }

@@ -83,10 +83,6 @@ int take_cue(Fighter* fighter, uint8_t cue) {
     fv(fighter)->frame_cue = 0;
     return 1;
 }
-void land_on_floor(Fighter* fighter) {
-    fv(fighter)->airborne = 0;
-    fighter_snap_to_floor(fighter);
-}
 void turn_round(Fighter* fighter) {
     fv(fighter)->faces_right ^= 1;
 }
@@ -112,11 +108,7 @@ void start_animation(Fighter* fighter, uint32_t n) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 void stand_kick_choice(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -129,6 +121,8 @@ const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_s
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step};
 const FighterRoutine crouch_punch_steps[] = {fighter_crouch_punch_choice, fighter_attack_step};
 const FighterRoutine crouch_kick_steps[] = {fighter_crouch_kick_choice, fighter_attack_step};
+const FighterNormals normals = {fighter_move(stand_punch_steps), fighter_move(stand_kick_steps),
+                                fighter_move(crouch_punch_steps), fighter_move(crouch_kick_steps), nullptr};
 ModuleTableLog ground_log{"fighter 26's normals", 0};
 
 // ---------------------------------------------------------------- moves 0-2
@@ -176,7 +170,7 @@ void air_kick_fall(Fighter* fighter) {
     anim_step_fighter(fighter);
     fighter_move_and_land_test(fighter);
     if (!fighter_landed(fighter)) return;
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     start_animation(fighter, strength(fighter) + 12);
 }
 const FighterRoutine move1[] = {air_kick_start, fighter_step_until_cue_clear, air_kick_fall,
@@ -225,7 +219,7 @@ void hop_back(Fighter* fighter) {
         fighter_update_object_move(fighter);
     } else {
         fighter_mark_nudge_backward(fighter);
-        land_on_floor(fighter);
+        fighter_touch_down(fighter);
     }
     if (!fighter_animation_ended(fighter)) return;
     fv(fighter)->airborne = 0;
@@ -264,7 +258,7 @@ void leap_grab_drop(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (fighter_landed(fighter)) {
         next(fighter);
-        land_on_floor(fighter);
+        fighter_touch_down(fighter);
         effect_impact_pair(fighter, 0, 0);
         stage_shake(1);
         throw_hit(fighter, int32_t(strength(fighter)) + 71);
@@ -286,7 +280,7 @@ void leap_grab_fall(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (!fighter_landed(fighter)) return;
     next(fighter);
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, 20);
     f->fighter26_effect_shown = 0;
 }
@@ -582,7 +576,7 @@ void landing_grab_fall(Fighter* fighter) {
     if (fv(fighter)->frame_cue) return;
     fighter_move_and_land_test(fighter);
     if (!fighter_landed(fighter)) return;
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     if (throw_check_ground(fighter, uint8_t(strength(fighter) + 57))) {
         hold_start(fighter);
         go(fighter, 6);
@@ -645,7 +639,7 @@ void landing_grab_drop(Fighter* fighter) {
     }
     if (!fighter_landed(fighter)) return;
     next(fighter);
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, strength(fighter) + 61);
     f->fighter26_effect_shown = 0;
 }
@@ -706,7 +700,7 @@ void jump_grab_miss(Fighter* fighter) {
         anim_step_fighter(fighter);
         return;
     }
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, 20);
     fighter_return_to_stand(fighter);
 }
@@ -714,7 +708,7 @@ void jump_grab_land(Fighter* fighter) {
     fighter_update_object_move(fighter);
     if (fighter_landed(fighter)) {
         next(fighter);
-        land_on_floor(fighter);
+        fighter_touch_down(fighter);
         stage_shake(1);
         effect_impact_pair(fighter, 0, 0);
     }
@@ -738,7 +732,7 @@ void jump_grab_hop(Fighter* fighter) {
     }
     if (fv(fighter)->frame_cue == 3) fighter_update_object_move(fighter);
     if (!fighter_animation_ended(fighter)) return;
-    land_on_floor(fighter);
+    fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, 20);
     fighter_return_to_stand(fighter);
 }
@@ -1104,17 +1098,7 @@ void fighter26_command_check(Fighter* fighter) {
 }
 
 void fighter26_ground_attack(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const uint8_t r3 = f->state[3];
-    f->crouching = f->attack_posture ? 1 : 0;
-    if (f->attack_posture && f->attack_is_kick)
-        fighter_run_table(crouch_kick_steps, r3, &ground_log, fighter);
-    else if (f->attack_posture)
-        fighter_run_table(crouch_punch_steps, r3, &ground_log, fighter);
-    else if (f->attack_is_kick)
-        fighter_run_table(stand_kick_steps, r3, &ground_log, fighter);
-    else
-        fighter_run_table(stand_punch_steps, r3, &ground_log, fighter);
+    fighter_run_ground_normals(normals, &ground_log, fighter);
 }
 
 int fighter26_cpu_move_ready(Fighter* fighter) {

@@ -139,11 +139,7 @@ void grab_takes_hold(Fighter* fighter) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= fighter_table_value(stand_punch_reach, f->attack_strength, &reach_log);
-    fighter_start_attack(fighter, 2 * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
@@ -215,21 +211,6 @@ void dive_fall(Fighter* fighter) {
     go(fighter, 2);
 }
 
-// The landing's wait (7 frames after a super jump's kick, else none), then the landing animation.
-void dive_land(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->wait_timer > 0) {
-        --f->wait_timer;
-        return;
-    }
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    if (fighter_holds_down(fighter))
-        fighter_return_to_crouch(fighter);
-    else
-        fighter_return_to_stand(fighter);
-}
-
 void dive_kick_step(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->state[3] == 0) {
@@ -237,7 +218,7 @@ void dive_kick_step(Fighter* fighter) {
         dive_fall(fighter);
         return;
     }
-    static const FighterRoutine steps[] = {dive_start, dive_fall, dive_land};
+    static const FighterRoutine steps[] = {dive_start, dive_fall, fighter_air_attack_landing_wait};
     static ModuleTableLog steps_log{"fighter 27's dive kick", 0};
     fighter_run_table(steps, f->state[3], &steps_log, fighter);
 }
@@ -957,12 +938,6 @@ void effect_init(Object* object) {
     o->timer = int16_t(p->animation_number);
 }
 
-void effect_done(Object* object) {
-    ObjectView* o = view(object);
-    ++o->substate;
-    o->active = 0;
-}
-
 void effect_end(Object* object) {
     ++view(object)->substate;
     obj_free(object);
@@ -1025,7 +1000,7 @@ void kind_main(Object* object) {
     case RUSH_KIND:
         if (p->animation_number != uint32_t(uint16_t(o->timer)) || p->animation_bank != 2 ||
             fighter_object_animation_ended(object) || !owner_in_move(owner)) {
-            effect_done(object);
+            obj_step_hide_end(object);
             return;
         }
         follow_owner(object, owner);
@@ -1033,7 +1008,7 @@ void kind_main(Object* object) {
         return;
     case STAY_KIND:
         if (fighter_object_animation_ended(object) || !owner_in_move(owner)) {
-            effect_done(object);
+            obj_step_hide_end(object);
             return;
         }
         anim_step_object(object);
@@ -1042,22 +1017,22 @@ void kind_main(Object* object) {
         if (p->throw_role)
             anim_step_object(object);
         else
-            effect_done(object);
+            obj_step_hide_end(object);
         memcpy(&o->place_x, &fv(fighter_other(owner))->x_fixed, sizeof o->place_x);
         return;
     case FLIGHT_KIND:
         anim_step_object(object);
         fighter_update_object_move(object);
-        if (--o->second_timer <= 0) effect_done(object);
+        if (--o->second_timer <= 0) obj_step_hide_end(object);
         return;
     case THROW_KIND:
-        if (fighter_object_animation_ended(object)) effect_done(object);
+        if (fighter_object_animation_ended(object)) obj_step_hide_end(object);
         follow_owner(object, owner);
         anim_step_object(object);
         return;
     default: // 203
         if (p->state[1] != 0 || (p->state[2] != 7 && p->state[2] != 8)) {
-            effect_done(object);
+            obj_step_hide_end(object);
             return;
         }
         place_by_frame(object, owner);

@@ -76,10 +76,7 @@ uint32_t far_bonus(Fighter* fighter, const uint16_t (&distances)[3], uint8_t s) 
     return fv(fighter)->distance >= distances[s] ? 1 : 0;
 }
 void stand_punch_choice(Fighter* fighter) {
-    go(fighter, 1);
-    const uint8_t s = fv(fighter)->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + far_bonus(fighter, punch_distances, s));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 // The standing kick; the medium one with forward held hops (attack 30, step 2).
 void stand_kick_choice(Fighter* fighter) {

@@ -93,20 +93,11 @@ void crouch_at_end_then_step(Fighter* fighter) {
 
 // ---------------------------------------------------------------- normals
 
-uint32_t far_bonus(Fighter* fighter, const uint16_t (&distances)[3], uint8_t s) {
-    return fv(fighter)->distance >= distances[s] ? 1 : 0;
-}
 void stand_punch_choice(Fighter* fighter) {
-    go(fighter, 1);
-    const uint8_t s = fv(fighter)->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + far_bonus(fighter, punch_distances, s));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 void stand_kick_choice(Fighter* fighter) {
-    go(fighter, 1);
-    const uint8_t s = fv(fighter)->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 6u + 2u * s + far_bonus(fighter, kick_distances, s));
+    fighter_close_far_choice(fighter, 6, kick_distances);
 }
 // The crouching kick: heavy with forward held slides (attack 30, step 2).
 void crouch_kick_choice(Fighter* fighter) {
@@ -727,7 +718,7 @@ void win_mark(Fighter* fighter) {
 }
 void win_wait(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->wait_timer != 0) {
+    if (f->wait_timer > 0) {
         --f->wait_timer;
         anim_step_fighter(fighter);
         return;

@@ -414,14 +414,6 @@ void ride_fall(Fighter* fighter) {
     if (fighter_landed(fighter)) land_here(fighter, 27);
 }
 
-void ride_landed(Fighter* fighter) {
-    if (fighter_animation_ended(fighter)) {
-        fighter_return_to_crouch(fighter);
-        return;
-    }
-    anim_step_fighter(fighter);
-}
-
 void ride_air_attack(Fighter* fighter) {
     FighterView* f = fv(fighter);
     --f->action_timer;
@@ -798,8 +790,8 @@ const FighterRoutine move3[] = {fighter_start_special_step<12, &strength_log>, o
 const FighterRoutine move4[] = {leap_start, leap_go, leap_rise, leap_fall, step_then_crouch_at_end};
 const FighterRoutine move5[] = {fighter_start_special_step<21, &strength_log>, order_on_cue<ORDER_SWOOP>,
                                 fighter_step_then_stand};
-const FighterRoutine move6[] = {ride_start, ride_jump,   ride_mount,     ride_fly,
-                                ride_fall,  ride_landed, ride_air_attack};
+const FighterRoutine move6[] = {
+    ride_start, ride_jump, ride_mount, ride_fly, ride_fall, fighter_step_then_crouch, ride_air_attack};
 const FighterRoutine move7[] = {dive_start, dive_fly, slow_to_crouch};
 const FighterRoutine move8[] = {hop_off_start, hop_off_fall, step_then_crouch_at_end};
 const FighterRoutine move9[] = {sweep_start, sweep_flash, cue_one_flash_end, sweep_order,
@@ -1271,7 +1263,7 @@ void stage_swoop(Object* hawk, Fighter* owner) {
             f->hawk_attack = 20;
             o->heading = right ? 28 : 4;
         }
-        if (f->hawk_attack != 0) {
+        if (f->hawk_attack > 0) {
             if (f->hawk_attack == 1 && o->item != 0) {
                 if (fv(fighter_other(owner))->health < 0) return to_stage(hawk, 2);
                 --o->item;
@@ -2134,15 +2126,7 @@ const ObjectStepTable shot_tables[] = {
 };
 
 void fighter30_shot(Object* object, uint32_t) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fighter_shot_owner_gone(shot)) return;
-    const uint8_t variant = fv(shot)->number;
-    if (variant >= sizeof shot_tables / sizeof shot_tables[0]) {
-        fighter_table_index_refused(&shot_variants_log, variant, sizeof shot_tables / sizeof shot_tables[0],
-                                    "nothing runs");
-        return;
-    }
-    obj_run_step_table(&shot_tables[variant], object, &shot_log);
+    fighter_shot_run_by_number(object, shot_tables, &shot_variants_log, &shot_log);
 }
 
 const FighterModuleKind kinds[] = {

@@ -191,19 +191,12 @@ ModuleTableLog cpu_ready_log{"fighter 31's computer answers", 0};
 
 // ---------------------------------------------------------------- intro and win
 
-void intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    fighter_pose_anim_36(fighter);
-}
 void intro_voice(Fighter* fighter) {
     next(fighter);
     gsnd_fighter_table_sound(fighter, matchobj_random() & 1);
     anim_step_fighter(fighter);
 }
-const FighterRoutine intro_steps[] = {intro_start, fighter_unless_intros_held<intro_voice>,
+const FighterRoutine intro_steps[] = {fighter_plain_intro_start, fighter_unless_intros_held<intro_voice>,
                                       fighter_end_intro_at_end};
 ModuleTableLog intro_log{"fighter 31's intro steps", 0};
 

@@ -653,7 +653,7 @@ void kick_throw_end(Fighter* fighter) {
     fighter_return_to_stand(fighter);
 }
 
-const FighterRoutine punch_throw[] = {punch_throw_begin, punch_throw_grab, fighter13_throw_end};
+const FighterRoutine punch_throw[] = {punch_throw_begin, punch_throw_grab, fighter_end_turn_then_stand};
 const FighterRoutine kick_throw[] = {kick_throw_begin, kick_throw_hits, kick_throw_end};
 ModuleTableLog throws_log{"fighter 34's throws", 0};
 ModuleTableLog throw_steps_log{"fighter 34's throw steps", 0};
@@ -1176,17 +1176,12 @@ void flash_init(Object* object) {
     o->place_x = uint32_t(fighter_fixed_add(int32_t(o->place_x), o->faces_right ? dx : -dx));
 }
 
-void flash_main(Object* object) {
-    anim_step_object(object);
-    if (fighter_object_animation_ended(object)) ++view(object)->substate;
-}
-
 void flash_end(Object* object) {
     view(object)->timer = 0;
     fade(object);
 }
 
-const ObjectStepTable flash_steps = {flash_init, flash_main, flash_end, obj_free};
+const ObjectStepTable flash_steps = {flash_init, obj_step_until_end, flash_end, obj_free};
 
 void fighter34_flash_effect(Object* object, uint32_t) {
     Fighter* parent = fighter_object_kept(object);
@@ -1291,14 +1286,7 @@ void fighter34_special_steps(Fighter* fighter) {
 }
 
 void fighter34_throw_steps(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->throw_kind == 0)
-        fighter_run_table(punch_throw, f->state[3], &throw_steps_log, fighter);
-    else if (f->throw_kind == 1)
-        fighter_run_table(kick_throw, f->state[3], &throw_steps_log, fighter);
-    else
-        fighter_table_index_refused(&throws_log, f->throw_kind, 2, "nothing runs");
-    throw_place_victim(fighter);
+    fighter_run_punch_or_kick_throw(punch_throw, kick_throw, &throw_steps_log, &throws_log, fighter);
 }
 
 const FighterDescriptor fighter34_descriptor =

@@ -61,8 +61,8 @@ const uint16_t advance_command[] = {DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, PU
 const uint16_t hop_command[] = {DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, KICKS};
 const uint16_t dash_command[] = {BACK, DOWN_BACK, DOWN, DOWN_FORWARD, STEP_THEN_BUTTON | FORWARD, KICKS};
 
-const uint8_t stand_punch_reach[] = {32, 44, 66};
-const uint8_t stand_kick_reach[] = {48, 48, 70};
+const uint16_t stand_punch_reach[] = {32, 44, 66};
+const uint16_t stand_kick_reach[] = {48, 48, 70};
 const int32_t advance_speeds[] = {0, 0x10000, 0x18000};
 const FighterMotion hop_speeds[] = {
     {0x3C000, 0, 0x60000, -0x7000}, {0x4C000, 0, 0x68000, -0x7000}, {0x60000, 0, 0x80000, -0x8000}};
@@ -81,19 +81,11 @@ ModuleTableLog shot_speeds_log{"fighter 35's shot speeds", 0};
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + (f->distance >= stand_punch_reach[s] ? 1u : 0u));
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 6u + 2u * s + (f->distance >= stand_kick_reach[s] ? 1u : 0u));
+    fighter_close_far_choice(fighter, 6, stand_kick_reach);
 }
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};
@@ -566,21 +558,12 @@ ModuleTableLog throw_steps_log{"fighter 35's throws", 0};
 
 // ---------------------------------------------------------------- intros and the win pose
 
-void plain_intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
-
 void step_and_next(Fighter* fighter) {
     next(fighter);
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine plain_intro[] = {plain_intro_start, fighter_unless_intros_held<step_and_next>,
+const FighterRoutine plain_intro[] = {fighter_plain_intro_start, fighter_unless_intros_held<step_and_next>,
                                       fighter_end_intro_at_end};
 
 // Against fighter 4: a walk that bumps into something and staggers back, ending in the taunt's
@@ -701,18 +684,8 @@ void win_wait_for_cue(Fighter* fighter) {
     f->action_timer = f->frame_cue;
 }
 
-void win_hold(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer == 0) {
-        fighter_step_mark_pose_end(fighter);
-        return;
-    }
-    --f->action_timer;
-    anim_step_fighter(fighter);
-}
-
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    win_wait_for_cue, win_hold};
+                                    win_wait_for_cue, fighter_hold_then_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 35's win pose", 0};
 
 const uint8_t cpu_ready[] = {

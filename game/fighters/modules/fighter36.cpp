@@ -815,16 +815,10 @@ void air_grab_release(Fighter* fighter) {
     throw_place_victim(fighter);
 }
 
-void air_grab_turn(Fighter* fighter) {
-    anim_step_fighter(fighter);
-    if (!fighter_animation_ended(fighter)) return;
-    fv(fighter)->faces_right ^= 1;
-    fighter_return_to_stand(fighter);
-}
-
-const FighterRoutine air_grab_steps[] = {
-    air_grab_start, air_grab_reach,   air_grab_lift,    air_grab_fly,  air_grab_rebound,
-    air_grab_slam,  air_grab_release, land_step<8, 24>, air_grab_turn, fighter_step_then_stand};
+const FighterRoutine air_grab_steps[] = {air_grab_start,         air_grab_reach,   air_grab_lift,
+                                         air_grab_fly,           air_grab_rebound, air_grab_slam,
+                                         air_grab_release,       land_step<8, 24>, fighter_step_turn_stand,
+                                         fighter_step_then_stand};
 
 // ---------------------------------------------------------------- move 3: the wall moves
 
@@ -1394,23 +1388,14 @@ void short_intro_start(Fighter* fighter) {
 
 const FighterRoutine short_intro[] = {short_intro_start, fighter_intro_step};
 
-void plain_intro_start(Fighter* fighter) {
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
-}
-
 void plain_intro_voice(Fighter* fighter) {
     next(fighter);
     gsnd_fighter_table_sound(fighter, 2);
     anim_step_fighter(fighter);
 }
 
-const FighterRoutine plain_intro[] = {plain_intro_start, fighter_unless_intros_held<plain_intro_voice>,
-                                      fighter_end_intro_at_end};
+const FighterRoutine plain_intro[] = {
+    fighter_plain_intro_start, fighter_unless_intros_held<plain_intro_voice>, fighter_end_intro_at_end};
 ModuleTableLog intro_log{"fighter 36's intro", 0};
 
 void win_choose(Fighter* fighter) {
@@ -1431,18 +1416,8 @@ void win_voice(Fighter* fighter) {
     f->action_timer = row == 5 ? 60 : 78;
 }
 
-void win_hold(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer == 0) {
-        fighter_step_mark_pose_end(fighter);
-        return;
-    }
-    --f->action_timer;
-    anim_step_fighter(fighter);
-}
-
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    win_voice, win_hold};
+                                    win_voice, fighter_hold_then_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 36's win pose", 0};
 
 ModuleTableLog cpu_ready_log{"fighter 36's computer moves", 0};
@@ -1461,11 +1436,6 @@ void crash_init(Object* object) {
     o->draw_order = int8_t(255);
     const uint8_t reach[4] = {0x10, 0x10, 0x20, 0x20};
     memcpy(o->view_reach, reach, sizeof reach);
-}
-
-void crash_main(Object* object) {
-    anim_step_object(object);
-    if (fighter_object_animation_ended(object)) ++view(object)->substate;
 }
 
 void aura_init(Object* object) {
@@ -1510,7 +1480,7 @@ void aura_main(Object* object) {
     }
 }
 
-const ObjectStepTable effect_steps[] = {{crash_init, crash_main, obj_step_free, obj_free},
+const ObjectStepTable effect_steps[] = {{crash_init, obj_step_until_end, obj_step_free, obj_free},
                                         {aura_init, aura_main, obj_step_free, obj_free}};
 ModuleTableLog effect_numbers_log{"fighter 36's effects", 0};
 ModuleTableLog effect_steps_log{"fighter 36's effect steps", 0};
@@ -1554,7 +1524,7 @@ void fighter36_command_check(Fighter* fighter) {
                                    : fighter_meter_allows_super(fighter) && fighter_may_start_super(fighter);
         if (ok) {
             fighter_mark_super_start(fighter);
-            if (!f->airborne) fighter_face_opponent(fighter);
+            if (!f->airborne) f->faces_right = f->opponent_on_right;
             f->move_number = 6;
             f->attacking = 1;
             cmd_take_punch_level(fighter, move_input(fighter, 6));
@@ -1572,7 +1542,7 @@ void fighter36_command_check(Fighter* fighter) {
             started = 1;
         } else if (fighter_may_start_special(fighter)) {
             fighter_mark_special_start(fighter);
-            fighter_face_opponent(fighter);
+            f->faces_right = f->opponent_on_right;
             f->direction = 0;
             started = 1;
         }
@@ -1618,7 +1588,7 @@ void fighter36_command_check(Fighter* fighter) {
             return;
         } else if (fighter_may_start_special(fighter)) {
             fighter_mark_special_start(fighter);
-            fighter_face_opponent(fighter);
+            f->faces_right = f->opponent_on_right;
             f->direction = 0;
             back_run = 1;
         }
@@ -1631,7 +1601,7 @@ void fighter36_command_check(Fighter* fighter) {
     }
     if (cmd_two_kicks_again_pressed(fighter) == 1 && f->health > 0 && fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        f->faces_right = f->opponent_on_right;
         f->move_number = 4;
         f->attacking = 1;
         return;

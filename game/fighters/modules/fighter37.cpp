@@ -128,14 +128,9 @@ int wants_jump_cancel(Fighter* fighter) {
 // ---------------------------------------------------------------- normals
 
 const uint16_t stand_punch_reach[] = {32, 46, 58};
-ModuleTableLog reach_log{"fighter 37's normals' reach", 0};
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    if (f->attack_strength > 2) return;
-    const int far = f->distance >= fighter_table_value(stand_punch_reach, f->attack_strength, &reach_log);
-    fighter_start_attack(fighter, (far ? 1 : 0) + 2 * f->attack_strength);
+    fighter_close_far_choice(fighter, 0, stand_punch_reach);
 }
 
 void stand_kick_choice(Fighter* fighter) {
@@ -763,18 +758,8 @@ void win_choose(Fighter* fighter) {
                          fighter_table_value(win_pose_animations, f->win_pose_draw, &win_animations_log));
 }
 
-void win_hold(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer != 0) {
-        --f->action_timer;
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_step_mark_pose_end(fighter);
-}
-
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    win_hold};
+                                    fighter_hold_then_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 37's win pose", 0};
 
 // ================================================================ the object kinds

@@ -1305,15 +1305,7 @@ ModuleTableLog shot_log{"fighter 38's shots", 0};
 ModuleTableLog shot_variants_log{"fighter 38's shot variants", 0};
 
 void fighter38_shot(Object* object, uint32_t) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fighter_shot_owner_gone(shot)) return;
-    const uint8_t variant = fv(shot)->number;
-    const uint32_t count = sizeof shot_steps_by_variant / sizeof shot_steps_by_variant[0];
-    if (variant >= count) {
-        fighter_table_index_refused(&shot_variants_log, variant, count, "nothing runs");
-        return;
-    }
-    obj_run_step_table(&shot_steps_by_variant[variant], object, &shot_log);
+    fighter_shot_run_by_number(object, shot_steps_by_variant, &shot_variants_log, &shot_log);
 }
 
 // ---------------------------------------------------------------- kind 259: the effects

@@ -394,7 +394,7 @@ void intro_voice(Fighter* fighter) {
 // included) the intro waits for the animation's end and goes on to its last pose.
 void intro_after_voice(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer != 0) {
+    if (f->action_timer > 0) {
         const int16_t was = f->action_timer--;
         if (was != 1) {
             anim_step_fighter(fighter);
@@ -708,14 +708,7 @@ const ObjectStepTable shot_steps[] = {
 };
 
 void fighter40_shot(Object* object, uint32_t) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fighter_shot_owner_gone(shot)) return;
-    const uint8_t number = fv(shot)->number;
-    if (number >= SHOT_COUNT) {
-        fighter_table_index_refused(&shot_numbers_log, number, SHOT_COUNT, "nothing runs");
-        return;
-    }
-    obj_run_step_table(&shot_steps[number], object, &shot_log);
+    fighter_shot_run_by_number(object, shot_steps, &shot_numbers_log, &shot_log);
 }
 
 const FighterModuleKind kinds[] = {{EFFECT_KIND, fighter40_effect}, {SHOT_KIND, fighter40_shot}};

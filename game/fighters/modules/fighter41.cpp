@@ -1826,15 +1826,7 @@ const ObjectStepTable shot_tables[] = {
 };
 
 void fighter41_shot(Object* object, uint32_t) {
-    Fighter* shot = fighter_as_shot(object);
-    if (fighter_shot_owner_gone(shot)) return;
-    const uint8_t variant = fv(shot)->number;
-    if (variant >= sizeof shot_tables / sizeof shot_tables[0]) {
-        fighter_table_index_refused(&shot_variants_log, variant, sizeof shot_tables / sizeof shot_tables[0],
-                                    "nothing runs");
-        return;
-    }
-    obj_run_step_table(&shot_tables[variant], object, &shot_log);
+    fighter_shot_run_by_number(object, shot_tables, &shot_variants_log, &shot_log);
 }
 
 const FighterModuleKind kinds[] = {{EFFECT_KIND, fighter41_effect}, {SHOT_KIND, fighter41_shot}};

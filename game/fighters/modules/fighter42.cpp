@@ -263,8 +263,8 @@ void run_step(Fighter* fighter) {
 void run_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_x(fighter);
-    if (f->action_timer_2 != 0) --f->action_timer_2;
-    if (fighter_is_human(fighter) && (fighter_held(fighter) & PUNCHES) && f->action_timer_2 != 0) {
+    if (f->action_timer_2 > 0) --f->action_timer_2;
+    if (fighter_is_human(fighter) && (fighter_held(fighter) & PUNCHES) && f->action_timer_2 > 0) {
         anim_step_fighter(fighter);
         return;
     }
@@ -370,7 +370,7 @@ void catch_carry(Fighter* fighter) {
 void catch_end(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (!fighter_animation_ended(fighter)) return;
-    fighter_face_opponent(fighter);
+    face_opponent(fighter);
     fv(other_of(fighter))->juggle_count = 0;
     fv(other_of(fighter))->keep_invulnerable = 0;
     fighter_return_to_stand(fighter);
@@ -436,10 +436,10 @@ void stance_step(Fighter* fighter) {
 // The dash lasts its 30 frames while a human holds forward alone.
 void dash_step(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer != 0) --f->action_timer;
+    if (f->action_timer > 0) --f->action_timer;
     if (f->frame_cue == 0) fighter_move_x(fighter);
     anim_step_fighter(fighter);
-    if (f->action_timer == 0 || !fighter_is_human(fighter) ||
+    if (f->action_timer <= 0 || !fighter_is_human(fighter) ||
         (fighter_held(fighter) & DIRECTIONS) != FORWARD) {
         go(fighter, 3);
         f->accel_x = forward(fighter, -0x6000);
@@ -579,7 +579,7 @@ void drive_finish(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     if (fighter_animation_ended(fighter)) {
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         fighter_return_to_stand(fighter);
         return;
     }
@@ -953,7 +953,7 @@ void win_play(Fighter* fighter) {
 void win_voice_wait(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
-    if (f->action_timer != 0) {
+    if (f->action_timer > 0) {
         --f->action_timer;
         return;
     }
@@ -965,7 +965,7 @@ void win_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     win_nudge(fighter, win_nudges_2);
-    if (f->action_timer == 0) {
+    if (f->action_timer <= 0) {
         fighter_step_mark_pose_end(fighter);
         return;
     }
@@ -1188,7 +1188,7 @@ int fighter42_check_move0(Fighter* fighter) {
         fighter_mark_special_start(fighter); // the plain form, the facing kept
     } else if (pass_connects_away(fighter)) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         form = 1;
     } else if (in_chain(fighter) && f->connected == 1 && chain_route(fighter) == 0 &&
                chain_index(fighter) == 9 &&
@@ -1197,7 +1197,7 @@ int fighter42_check_move0(Fighter* fighter) {
         return 1;
     } else if (fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
     } else {
         return 0;
     }
@@ -1244,7 +1244,7 @@ void fighter42_command_check(Fighter* fighter) {
     if (cmd_match(fighter, drive, drive_command) && fighter_meter_allows_super(fighter) &&
         (kick_connects(fighter) || pass_connects_away(fighter) || fighter_may_start_super(fighter))) {
         fighter_mark_super_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         f->move_number = 5;
         f->attacking = 1;
         cmd_take_punch_level(fighter, drive);
@@ -1259,7 +1259,7 @@ void fighter42_command_check(Fighter* fighter) {
     if (cmd_match(fighter, stance, catch_command) &&
         (pass_connects_away(fighter) || fighter_may_start_special(fighter))) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         f->move_number = 3;
         f->attacking = 0;
         cmd_take_kick_strength(fighter, stance);
@@ -1267,7 +1267,7 @@ void fighter42_command_check(Fighter* fighter) {
     }
     if (cmd_two_kicks_again_pressed(fighter) && fighter_may_start_special(fighter)) {
         fighter_mark_special_start(fighter);
-        fighter_face_opponent(fighter);
+        face_opponent(fighter);
         f->move_number = 4;
         f->attacking = 1;
         return;

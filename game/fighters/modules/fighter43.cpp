@@ -498,18 +498,8 @@ void win_voice(Fighter* fighter) {
     gsnd_fighter_table_sound(fighter, 5);
     f->action_timer = 66;
 }
-// The hold (a count a loaded state left below 0 counts as run out).
-void win_hold(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer > 0) {
-        --f->action_timer;
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_step_mark_pose_end(fighter);
-}
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    win_voice, win_hold};
+                                    win_voice, fighter_hold_then_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 43's win pose", 0};
 
 // ---------------------------------------------------------------- kind 223: the effect pieces

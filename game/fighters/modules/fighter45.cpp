@@ -42,20 +42,7 @@ template <uint32_t M, uint32_t S> constexpr FighterRoutine f13 = fighter13_step<
 
 // ---------------------------------------------------------------- command data
 
-// Fighter 13's lists A to K, with the same words.
-const uint16_t list_a[] = {DOWN, DOWN_FORWARD, STEP_THEN_BUTTON | FORWARD, PUNCHES};
-const uint16_t list_c[] = {DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, KICKS};
-const uint16_t list_d[] = {FORWARD, DOWN, STEP_THEN_BUTTON | DOWN_FORWARD, PUNCHES};
-const uint16_t list_e[] = {FORWARD, DOWN, STEP_THEN_BUTTON | DOWN_FORWARD, KICKS};
-const uint16_t list_f[] = {BACK, DOWN, STEP_THEN_BUTTON | DOWN_BACK, PUNCHES};
-const uint16_t list_g[] = {BACK, DOWN, STEP_THEN_BUTTON | DOWN_BACK, KICKS};
-const uint16_t list_h[] = {FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK, PUNCHES};
-const uint16_t list_i[] = {DOWN, DOWN_FORWARD, FORWARD, DOWN, STEP_THEN_BUTTON | DOWN_FORWARD, PUNCHES};
-const uint16_t list_j[] = {
-    FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, BACK, DOWN_FORWARD, DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK,
-    PUNCHES};
-// Light punch, light punch, forward, light kick, heavy punch, pressed in that order.
-const uint16_t list_k[] = {LIGHT_PUNCH, LIGHT_PUNCH, FORWARD, LIGHT_KICK, STEP_THEN_BUTTON | HEAVY_PUNCH};
+// Lists A to K are fighter 13's: its checks run them for this fighter as for fighter 13.
 // Move 12: the long motion of list J with any kick.
 const uint16_t list_l[] = {
     FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, BACK, DOWN_FORWARD, DOWN, DOWN_BACK, STEP_THEN_BUTTON | BACK,
@@ -86,27 +73,9 @@ ModuleTableLog shot_groups_log{"fighter 45's shot groups", 0};
 ModuleTableLog finish_log{"fighter 45's finish tables", 0};
 ModuleTableLog effect_types_log{"fighter 45's effect types", 0};
 
-uint32_t strength(Fighter* fighter) {
-    return fighter_strength_index(fighter, &strength_log);
-}
-// A countdown by one: 1 once it has run out (a loaded state may carry 0 or less).
-int count_down(int16_t* timer) {
-    if (*timer <= 1) {
-        *timer = 0;
-        return 1;
-    }
-    --*timer;
-    return 0;
-}
 void face_opponent(Fighter* fighter) {
     FighterView* f = fv(fighter);
     f->faces_right = f->opponent_on_right;
-}
-void set_mirrored(Fighter* fighter, int32_t speed_x, int32_t accel_x) {
-    FighterView* f = fv(fighter);
-    f->speed_x = speed_x;
-    f->accel_x = accel_x;
-    fighter_mirror_speed_x(fighter);
 }
 // Element a - 1 of a finish table for a (1-32), the hits left before the hit (the waits) or one
 // more than those left after it (the entries); a value outside 1-32 reads the nearest end
@@ -128,7 +97,7 @@ void stand_punch_choice(Fighter* fighter) {
     if (f->attack_strength > 2) return;
     if (f->attack_strength == 1 && (f->held_for_moves & FORWARD)) {
         go(fighter, 2);
-        set_mirrored(fighter, 0x20000, 0);
+        fighter_set_speed_x_mirrored(fighter, 0x20000, 0);
         fighter_start_attack(fighter, 30);
         return;
     }
@@ -139,10 +108,7 @@ void stand_punch_choice(Fighter* fighter) {
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    const int far = f->distance >= fighter_table_value(stand_kick_reach, f->attack_strength, &reach_log);
-    fighter_start_attack(fighter, 6 + 2 * strength(fighter) + (far ? 1 : 0));
+    fighter13_kick_choice(fighter, stand_kick_reach, &reach_log, &strength_log);
 }
 
 // Fighter 13's normals by the same posture: its slide punch (standing punch step 2) and its
@@ -276,7 +242,7 @@ void grab_dash_flash(Fighter* fighter) { // step 1: fighter 13's flash with spee
         next(fighter);
         f->super_flash = 1;
         effect_super_flash(fighter, -13, 101);
-        set_mirrored(fighter, 0x80000, 0);
+        fighter_set_speed_x_mirrored(fighter, 0x80000, 0);
     }
     anim_step_fighter(fighter);
 }
@@ -284,7 +250,7 @@ void grab_dash_flash(Fighter* fighter) { // step 1: fighter 13's flash with spee
 // Step 4: the hold before the finish.
 void finish_begin(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (!count_down(&f->action_timer_2)) return;
+    if (!fighter_count_down(&f->action_timer_2)) return;
     next(fighter);
     f->action_timer = 12;
     f->action_timer_2 = FIGHTER45_FINISH_HITS;
@@ -305,7 +271,7 @@ void finish_spark(Fighter* fighter) {
 void finish_hits(Fighter* fighter) {
     FighterView* f = fv(fighter);
     Fighter* opponent = fighter_other(fighter);
-    const int ran_out = count_down(&f->action_timer);
+    const int ran_out = fighter_count_down(&f->action_timer);
     const int32_t a = f->action_timer_2;
     if (a > 0) {
         if (!ran_out) return;
@@ -413,7 +379,7 @@ void drop_fall(Fighter* fighter) {
 
 void drop_landing(Fighter* fighter) { // one frame
     FighterView* f = fv(fighter);
-    if (count_down(&f->action_timer)) {
+    if (fighter_count_down(&f->action_timer)) {
         f->action_timer = 7;
         stage_shake(1);
     }
@@ -451,13 +417,6 @@ template <uint32_t ANIMATION> void pose_start(Fighter* fighter) {
 
 // ---------------------------------------------------------------- the move directory
 
-// A step that places the held victim after it (the top super's own steps; fighter 13's place it
-// themselves).
-template <FighterRoutine STEP> void placing(Fighter* fighter) {
-    STEP(fighter);
-    throw_place_victim(fighter);
-}
-
 const FighterRoutine move0[] = {f13<0, 0>, f13<0, 1>, f13<0, 2>, f13<0, 3>, fighter_step_then_stand};
 const FighterRoutine move1[] = {f13<1, 0>, own_shot<fighter13_shot_at_cue>, fighter_step_then_stand};
 const FighterRoutine move2[] = {f13<2, 0>, f13<2, 1>, f13<2, 2>, f13<2, 3>, f13<2, 4>};
@@ -472,9 +431,14 @@ const FighterRoutine move9[] = {f13<9, 0>, f13<9, 1>, own_shot<fighter13_air_sup
                                 air_super_fall};
 const FighterRoutine move10[] = {f13<10, 0>, f13<10, 1>, own_shot<fighter13_many_hits_release>,
                                  fighter_step_then_stand};
-const FighterRoutine move11[] = {
-    f13<11, 0>,           placing<grab_dash_flash>,         f13<11, 2>, f13<11, 3>, placing<finish_begin>,
-    placing<finish_hits>, placing<fighter_step_then_stand>, f13<11, 7>};
+const FighterRoutine move11[] = {f13<11, 0>,
+                                 fighter_placing_victim<grab_dash_flash>,
+                                 f13<11, 2>,
+                                 f13<11, 3>,
+                                 fighter_placing_victim<finish_begin>,
+                                 fighter_placing_victim<finish_hits>,
+                                 fighter_placing_victim<fighter_step_then_stand>,
+                                 f13<11, 7>};
 const FighterRoutine move12[] = {drop_start, drop_flash,   drop_flash_end, drop_hover,
                                  drop_fall,  drop_landing, drop_end};
 const FighterRoutine move13[] = {pose_start<52>, fighter_step_then_stand};
@@ -499,7 +463,7 @@ void throw_begin(Fighter* fighter) {
     anim_set_fighter(fighter, 2, f->throw_kind ? 46 : 45);
 }
 
-const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter13_throw_end};
+const FighterRoutine throw_steps[] = {throw_begin, fighter13_throw_grab, fighter_end_turn_then_stand};
 ModuleTableLog throw_steps_log{"fighter 45's throw steps", 0};
 
 // ---------------------------------------------------------------- the computer's moves
@@ -969,22 +933,6 @@ void fighter45_jump_attack_start(Fighter* fighter) {
     fighter_start_normal_attack(fighter);
 }
 
-// The top super of the five presses (move 11): the ground cancel's permission in place of the
-// super's own.
-static int check_sequence_super(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (!cmd_match_sequence(fighter, fighter_move_record(fighter, 11), list_k) ||
-        !fighter_meter_allows_top_super(fighter) || !cmd_ground_cancel_allowed(fighter))
-        return 0;
-    fighter_mark_super_start(fighter);
-    face_opponent(fighter);
-    f->move_number = 11;
-    f->attacking = 1;
-    f->attack_strength = 2;
-    cmd_reset_inputs(fighter);
-    return 1;
-}
-
 // Moves 13 and 14: the list on the move's own record and both buttons pressed again.
 static int check_two_button_start(Fighter* fighter, uint16_t move, const uint16_t* list, int kicks) {
     FighterView* f = fv(fighter);
@@ -999,28 +947,10 @@ static int check_two_button_start(Fighter* fighter, uint16_t move, const uint16_
 }
 
 void fighter45_command_check(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (check_sequence_super(fighter)) return;
+    if (fighter13_check_sequence_super(fighter)) return;
     if (fighter_check_top_super(fighter, 12, list_l)) return;
-    CommandInput* air_super = fighter_move_record(fighter, 9);
-    if (cmd_match(fighter, air_super, list_i) && fighter_meter_allows_super(fighter) && f->projectiles == 0 &&
-        cmd_air_super_allowed(fighter)) {
-        fighter_mark_super_start(fighter);
-        f->move_number = 9;
-        f->attacking = 1;
-        cmd_take_punch_level(fighter, air_super);
-        return;
-    }
-    if (cmd_check_super(fighter, 5, list_j, 1, cmd_take_punch_level)) return;
-    if (cmd_check_super(fighter, 7, list_i, 0, cmd_take_punch_level)) return;
-    if (fighter13_teleport_form(fighter, 8, 8, list_d, 0, 1)) return;
-    if (fighter13_teleport_form(fighter, 8, 16, list_e, 1, 1)) return;
-    if (fighter13_teleport_form(fighter, 8, 15, list_f, 0, 0)) return;
-    if (fighter13_teleport_form(fighter, 8, 17, list_g, 1, 0)) return;
-    if (cmd_check_special(fighter, 0, list_d, 0, cmd_take_punch_strength)) return;
-    if (cmd_check_special(fighter, 10, list_h, 1, cmd_take_punch_strength)) return;
-    if (fighter_check_ground_or_air_special(fighter, 1, list_a, 4, 1, cmd_take_punch_strength)) return;
-    if (fighter_check_ground_or_air_special(fighter, 2, list_c, 3, 0, cmd_take_kick_strength)) return;
+    if (fighter13_check_supers_and_teleports(fighter)) return;
+    if (fighter13_check_shots_and_hops(fighter)) return;
     if (check_two_button_start(fighter, 13, list_m, 0)) return;
     if (check_two_button_start(fighter, 14, list_n, 1)) return;
     if (cmd_check_taunt(fighter, 18)) return;

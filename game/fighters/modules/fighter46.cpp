@@ -44,16 +44,6 @@ FighterView* opponent(Fighter* fighter) {
 void face_opponent(Fighter* fighter) {
     fv(fighter)->faces_right = fv(fighter)->opponent_on_right;
 }
-// A count in a byte that acts when it runs out: 1 or below ends it (a loaded state can carry 0,
-// which must not wait 255 frames).
-int count_out(uint8_t* count) {
-    if (*count <= 1) {
-        *count = 0;
-        return 1;
-    }
-    --*count;
-    return 0;
-}
 // The screen edge the fighter faces: x 272 or more facing right, -272 or less facing left,
 // worked on 16 bits as the game does (x + 384 against 656 and 112).
 int at_screen_edge(Fighter* fighter) {
@@ -107,18 +97,10 @@ const int32_t reflector_holds[] = {30, 60, 75};
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 0, punch_distances);
 }
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 6u + 2u * s + (f->distance >= kick_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, kick_distances);
 }
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step};
@@ -254,7 +236,7 @@ void slide_off(Fighter* fighter) {
 void slide(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_x(fighter);
-    if (count_out(&f->fighter25_count)) {
+    if (fighter_count_out(&f->fighter25_count)) {
         go(fighter, 3);
         anim_set_fighter(fighter, 2, 75);
         return;
@@ -588,17 +570,8 @@ void win_choose(Fighter* fighter) {
     anim_set_fighter(fighter, 0, last ? 44 : 47);
     f->action_timer = last ? 0 : 108;
 }
-void win_hold(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    if (f->action_timer > 0) {
-        --f->action_timer;
-        anim_step_fighter(fighter);
-        return;
-    }
-    fighter_step_mark_pose_end(fighter);
-}
 const FighterRoutine win_steps[] = {fighter_next_face_opponent, fighter_next_unless_slowed, win_choose,
-                                    win_hold};
+                                    fighter_hold_then_mark_pose_end};
 ModuleTableLog win_steps_log{"fighter 46's win pose", 0};
 
 // ---------------------------------------------------------------- kind 228: the knock-out picture
@@ -987,7 +960,7 @@ struct RushEnds {
 int rush_run(Fighter* fighter, const RushEnds& ends) {
     FighterView* f = fv(fighter);
     fighter_move_x(fighter);
-    if (count_out(&f->fighter25_count) || f->at_wall || f->pushing) {
+    if (fighter_count_out(&f->fighter25_count) || f->at_wall || f->pushing) {
         go(fighter, ends.missed_step);
         anim_set_fighter(fighter, 2, ends.missed);
     }
@@ -1036,7 +1009,7 @@ void fighter46_rush_carry(Fighter* fighter) {
         fighter_touch_down(fighter);
         anim_set_fighter(fighter, 2, 28);
         effect_impact_wall(fighter, -112, 72);
-    } else if (count_out(&f->fighter25_count)) {
+    } else if (fighter_count_out(&f->fighter25_count)) {
         go(fighter, 6);
         fighter_touch_down(fighter);
         anim_set_fighter(fighter, 2, 28);
@@ -1098,7 +1071,7 @@ void fighter46_wall_rush(Fighter* fighter) {
 int drag_ends(Fighter* fighter, uint8_t step, uint32_t animation) {
     FighterView* f = fv(fighter);
     const int edge = at_screen_edge(fighter);
-    if (!edge && !count_out(&f->fighter25_count)) return 0;
+    if (!edge && !fighter_count_out(&f->fighter25_count)) return 0;
     go(fighter, step);
     fighter_touch_down(fighter);
     anim_set_fighter(fighter, 2, animation);

@@ -1541,7 +1541,7 @@ void win_choose(Fighter* fighter) {
 // The poses' countdown to the end mark.
 void pose_countdown(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer == 0) return;
+    if (f->action_timer <= 0) return; // none running (a loaded state can carry any count)
     if (--f->action_timer == 0) fighter_mark_pose_end(fighter);
 }
 

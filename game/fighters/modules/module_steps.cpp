@@ -187,6 +187,24 @@ void fighter_end_intro_at_end(Fighter* fighter) {
     anim_set_fighter(fighter, 0, 0);
 }
 
+void fighter_plain_intro_start(Fighter* fighter) {
+    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    fighter_pose_anim_36(fighter);
+}
+
+void fighter_hold_then_mark_pose_end(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->action_timer > 0) {
+        --f->action_timer;
+        anim_step_fighter(fighter);
+        return;
+    }
+    fighter_step_mark_pose_end(fighter);
+}
+
 void fighter_start_special(Fighter* fighter, uint32_t base, ModuleTableLog* log) {
     next(fighter);
     fighter_meter_gain(fighter, 4);
@@ -264,6 +282,19 @@ void fighter_run_ground_or_air_throw(const FighterRoutine* ground, uint32_t grou
         fighter_return_to_stand(fighter);
         return;
     }
+    throw_place_victim(fighter);
+}
+
+void fighter_run_punch_or_kick_throw(const FighterRoutine* punch, uint32_t punch_count,
+                                     const FighterRoutine* kick, uint32_t kick_count,
+                                     ModuleTableLog* steps_log, ModuleTableLog* kinds_log, Fighter* fighter) {
+    const FighterView* f = fv(fighter);
+    if (f->throw_kind == 0)
+        fighter_run_table(punch, punch_count, f->state[3], steps_log, fighter);
+    else if (f->throw_kind == 1)
+        fighter_run_table(kick, kick_count, f->state[3], steps_log, fighter);
+    else
+        fighter_table_index_refused(kinds_log, f->throw_kind, 2, "nothing runs");
     throw_place_victim(fighter);
 }
 
@@ -595,6 +626,29 @@ int fighter_shot_owner_gone(Fighter* shot) {
     if (owner && fv(owner)->character == fv(shot)->character) return 0;
     obj_free_shot(reinterpret_cast<Shot*>(shot));
     return 1;
+}
+
+void fighter_shot_run_by_number(Object* object, const ObjectStepTable* tables, uint32_t count,
+                                ModuleTableLog* numbers_log, ModuleTableLog* steps_log) {
+    Fighter* shot = fighter_as_shot(object);
+    if (fighter_shot_owner_gone(shot)) return;
+    const uint8_t number = fv(shot)->number;
+    if (number >= count) {
+        fighter_table_index_refused(numbers_log, number, count, "nothing runs");
+        return;
+    }
+    obj_run_step_table(&tables[number], object, steps_log);
+}
+
+void fighter_shot_run_below(Object* object, const ObjectStepTable* steps, uint32_t count,
+                            ModuleTableLog* numbers_log, ModuleTableLog* steps_log) {
+    Fighter* shot = fighter_as_shot(object);
+    if (fighter_shot_owner_gone(shot)) return;
+    if (fv(shot)->number >= count) {
+        fighter_table_index_refused(numbers_log, fv(shot)->number, count, "nothing runs");
+        return;
+    }
+    obj_run_step_table(steps, object, steps_log);
 }
 
 Fighter* fighter_shot_start(Fighter* shot) {
@@ -1130,6 +1184,20 @@ void fighter_air_attack_touch_down(Fighter* fighter) {
     f->jump_kind = 0;
 }
 
+void fighter_air_attack_landing_wait(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    if (f->wait_timer > 0) {
+        --f->wait_timer;
+        return;
+    }
+    anim_step_fighter(fighter);
+    if (!fighter_animation_ended(fighter)) return;
+    if (fighter_holds_down(fighter))
+        fighter_return_to_crouch(fighter);
+    else
+        fighter_return_to_stand(fighter);
+}
+
 // ---------------------------------------------------------------- the standing normals' choice
 
 void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* distances) {
@@ -1141,6 +1209,17 @@ void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* d
 }
 
 // ---------------------------------------------------------------- the fall, the top super keeping inputs
+
+void fighter_rise_launch(Fighter* fighter, int32_t speed_x, int32_t speed_y, uint32_t animation) {
+    FighterView* f = fv(fighter);
+    next(fighter);
+    f->speed_x = speed_x;
+    f->speed_y = speed_y;
+    f->accel_x = -0x8000;
+    f->accel_y = -0x6000;
+    fighter_mirror_speed_x(fighter);
+    anim_set_fighter(fighter, 2, animation);
+}
 
 void fighter43_fall_step(Fighter* fighter, uint32_t animation) {
     FighterView* f = fv(fighter);
@@ -1177,4 +1256,40 @@ uint16_t fighter_connected_press(Fighter* fighter) {
     if (!saved) return fighter_pressed(fighter);
     f->pressed_saved = 0;
     return saved;
+}
+
+// ---------------------------------------------------------------- countdowns, speeds and shared steps
+
+int fighter_count_down(int16_t* timer) {
+    if (*timer <= 1) {
+        *timer = 0;
+        return 1;
+    }
+    --*timer;
+    return 0;
+}
+
+int fighter_count_out(uint8_t* count) {
+    if (*count <= 1) {
+        *count = 0;
+        return 1;
+    }
+    --*count;
+    return 0;
+}
+
+void fighter_set_speed_x_mirrored(Fighter* fighter, int32_t speed_x, int32_t accel_x) {
+    FighterView* f = fv(fighter);
+    f->speed_x = speed_x;
+    f->accel_x = accel_x;
+    fighter_mirror_speed_x(fighter);
+}
+
+void fighter_slide_punch_step(Fighter* fighter) {
+    if (fighter_animation_ended(fighter)) {
+        fighter_return_to_stand(fighter);
+        return;
+    }
+    if (fv(fighter)->frame_mark) fighter_move_x(fighter);
+    anim_step_fighter(fighter);
 }

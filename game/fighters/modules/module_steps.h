@@ -42,6 +42,7 @@
 // same on every run. Game fiber only; every routine takes records of game memory.
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_specials.h"
+#include "game/fighters/fighter_throws.h"
 #include "game/fighters/fighter_views.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
@@ -250,6 +251,13 @@ void fighter_stand_at_end(Fighter* fighter);
 // An intro's last step, tested before the step: at the animation's end the intro is over
 // (levels (1, 0, 0, 0), Fighter.in_intro 0, animation (0, 0)), else one step of it.
 void fighter_end_intro_at_end(Fighter* fighter);
+// The plain intro's start: the fighter whose side won the last round stands at once
+// (fighter_return_to_stand, no intro), any other fighter_pose_anim_36.
+void fighter_plain_intro_start(Fighter* fighter);
+// A win pose's hold: while Fighter.action_timer is above 0 it counts down with a step of the
+// animation; then fighter_step_mark_pose_end (a count a loaded state left at 0 or below has
+// run out).
+void fighter_hold_then_mark_pose_end(Fighter* fighter);
 // An intro's step that does nothing while GameState.intros_held is set:
 //   const FighterRoutine intro[] = {intro_start, fighter_unless_intros_held<intro_wait>, ...};
 int fighter_intros_held(void); // whether GameState.intros_held is set
@@ -328,6 +336,17 @@ template <uint32_t G, uint32_t A>
 void fighter_run_ground_or_air_throw(const FighterRoutine (&ground)[G], const FighterRoutine (&air)[A],
                                      ModuleTableLog* log, ModuleTableLog* kick_log, Fighter* fighter) {
     fighter_run_ground_or_air_throw(ground, G, air, A, log, kick_log, fighter);
+}
+// Slot 9 of a module with a punch throw table and a kick throw table (Fighter.throw_kind 0 and
+// 1): the kind's table by r3; another kind runs nothing (logged once on kinds_log); then
+// throw_place_victim in either case.
+void fighter_run_punch_or_kick_throw(const FighterRoutine* punch, uint32_t punch_count,
+                                     const FighterRoutine* kick, uint32_t kick_count,
+                                     ModuleTableLog* steps_log, ModuleTableLog* kinds_log, Fighter* fighter);
+template <uint32_t P, uint32_t K>
+void fighter_run_punch_or_kick_throw(const FighterRoutine (&punch)[P], const FighterRoutine (&kick)[K],
+                                     ModuleTableLog* steps_log, ModuleTableLog* kinds_log, Fighter* fighter) {
+    fighter_run_punch_or_kick_throw(punch, P, kick, K, steps_log, kinds_log, fighter);
 }
 
 // Slots 7 and 9 of module NN as most modules write them, after its tables (in the same
@@ -521,6 +540,22 @@ void fighter_shot_forget_newest(Fighter* shot);
 // owner's (a team change brought the next member), the shot is freed at once and 1 returned;
 // else 0.
 int fighter_shot_owner_gone(Fighter* shot);
+// A shot kind's routine that runs the step table of the shot's number (Object.number): nothing
+// once fighter_shot_owner_gone has freed it; a number past the tables runs nothing (logged once
+// on numbers_log); the table's levels bounded on steps_log:
+//   void fighterNN_shot(Object* object, uint32_t) {
+//       fighter_shot_run_by_number(object, shot_tables, &shot_numbers_log, &shot_log);
+//   }
+void fighter_shot_run_by_number(Object* object, const ObjectStepTable* tables, uint32_t count,
+                                ModuleTableLog* numbers_log, ModuleTableLog* steps_log);
+template <uint32_t N>
+void fighter_shot_run_by_number(Object* object, const ObjectStepTable (&tables)[N],
+                                ModuleTableLog* numbers_log, ModuleTableLog* steps_log) {
+    fighter_shot_run_by_number(object, tables, N, numbers_log, steps_log);
+}
+// The same for a kind whose numbers below count all run one step table.
+void fighter_shot_run_below(Object* object, const ObjectStepTable* steps, uint32_t count,
+                            ModuleTableLog* numbers_log, ModuleTableLog* steps_log);
 // The fighter of a shot's owner link, or null when it is not one of the two fighters.
 Fighter* fighter_shot_owner(Fighter* shot);
 // An object of the shot pool (the kind routines' argument) as the shot record it is.
@@ -762,6 +797,10 @@ template <uint32_t ANIMATION> void fighter_chain_punch_step_to(Fighter* fighter)
 // which clears it), else 0, and jump_kind 0: the engine's landing without its levels and
 // animation.
 void fighter_air_attack_touch_down(Fighter* fighter);
+// The landing's wait after it (fighters 14 and 27): while Fighter.wait_timer is above 0 it counts
+// down and nothing else happens; then a step of the animation, and at its end
+// fighter_return_to_crouch while down is held, else fighter_return_to_stand.
+void fighter_air_attack_landing_wait(Fighter* fighter);
 
 // ---- The standing normals' choice by distance.
 
@@ -775,6 +814,10 @@ void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* d
 // The fall of a leap (fighter 43's leaps, fighter 0's rising attacks): fighter_move_y; on
 // landing (fighter_landed) r3 + 1, airborne 0, on the floor, attacking 0, effect_impact_small
 // (0, 0) and animation (2, animation); then one step of the animation in either case.
+// The launch of the rising attacks and guard counters of fighters 0 and 1: r3 + 1, speed_x and
+// speed_y (given for facing right), accel_x -0.5 and accel_y -0.375, mirrored, animation
+// (2, animation).
+void fighter_rise_launch(Fighter* fighter, int32_t speed_x, int32_t speed_y, uint32_t animation);
 void fighter43_fall_step(Fighter* fighter, uint32_t animation);
 // The top super as fighters 43 and 46 write it: the list's match on the move's own record, the
 // top meter (fighter_meter_allows_top_super) and fighter_may_start_super; then the super's mark,
@@ -796,3 +839,24 @@ uint16_t fighter_connected_press(Fighter* fighter);
 inline void fighter_set_rate(FighterView* f, float rate) {
     memcpy(&f->animation_rate, &rate, sizeof rate);
 }
+
+// ---- Countdowns, speeds and steps several fighters' moves write alike.
+
+// A countdown that acts when it runs out: 1 once it was 1 or below (it is then 0; a loaded
+// state can carry 0 or less, which must not wait for the count's wrap), else one down and 0.
+// The 16-bit form and the byte form.
+int fighter_count_down(int16_t* timer);
+int fighter_count_out(uint8_t* count);
+// speed_x and accel_x given for a fighter facing right, then turned to its facing
+// (fighter_mirror_speed_x).
+void fighter_set_speed_x_mirrored(Fighter* fighter, int32_t speed_x, int32_t accel_x);
+// A step of a held throw's move that places the victim after it (throw_place_victim):
+//   const FighterRoutine move11[] = {fighter_placing_victim<grab_start>, ...};
+template <FighterRoutine STEP> void fighter_placing_victim(Fighter* fighter) {
+    STEP(fighter);
+    throw_place_victim(fighter);
+}
+// The sliding punch's step (the forward medium punch of fighters 0, 13 and 15): at the
+// animation's end fighter_return_to_stand; else x moves by speed_x on a frame with a mark, and
+// one step of the animation.
+void fighter_slide_punch_step(Fighter* fighter);

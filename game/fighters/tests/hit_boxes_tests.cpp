@@ -1,5 +1,6 @@
 // Boxes and hit detection with builder fighters: the attack test's boxes, edges, hit ids and
 // juggles; the pushing apart; shot clashes and reflections; the box-set selector.
+#include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/fighters/tests/hit_fixture.h"
 
 namespace {
@@ -173,7 +174,7 @@ class ShotClash : public HitBoxes {
 TEST_F(ShotClash, TwoPlainShotsBothLoseAHit) {
     Fighter* a = shot(0, 0, 1, 1);
     Fighter* b = shot(1, 20, 1, 0);
-    Fighter* far = shot(1, 200, 1, 1);
+    Fighter* distant = shot(1, 200, 1, 1);
     hit_clash_shots();
     EXPECT_EQ(view(a)->health, 0);
     EXPECT_EQ(view(a)->connected, 254);
@@ -183,8 +184,8 @@ TEST_F(ShotClash, TwoPlainShotsBothLoseAHit) {
     EXPECT_EQ(view(b)->health, -1) << "its last hit: it ends";
     EXPECT_EQ(view(b)->state[0], 2);
     EXPECT_EQ(view(b)->state[1], 0);
-    EXPECT_EQ(view(far)->collides, 1);
-    EXPECT_EQ(view(far)->health, 1);
+    EXPECT_EQ(view(distant)->collides, 1);
+    EXPECT_EQ(view(distant)->health, 1);
 }
 
 TEST_F(ShotClash, AShotThatGoesOnIsSpentAndShotsOfOneSideNeverClash) {
@@ -267,6 +268,64 @@ TEST_F(HitBoxes, BoxSetsAreSelectedFromTheBoxBlockAndABadNumberChangesNothing) {
     fighter(0)->health = 0;
     hit_select_box_set_row(record(0), 0);
     EXPECT_EQ(fighter(0)->hit_data, hits);
+}
+
+// A shot's row (its set by its health word) whose row, or one of whose three offsets, lies
+// outside the owner's box file selects nothing: the shot keeps its boxes, and one line is logged.
+TEST_F(ShotClash, ABoxSetRowOrOffsetOutsideTheBoxFileSelectsNothing) {
+    KitFighter k = boxer(3);
+    k.box_sets = 2;
+    k.box_set_rows = 2;
+    obj_fighter_reset(0);
+    kit_load_fighter(0, k);
+    uint8_t* block = static_cast<uint8_t* const*>(fighter(0)->graphics)[HIT_BOX_GRAPHICS];
+    int32_t at;
+    memcpy(&at, block + HIT_SET_TABLE_AT, 4);
+    int32_t rows_at;
+    memcpy(&rows_at, block + at + 4, 4); // set 1's rows
+    uint8_t* row1 = block + rows_at + HIT_BOX_SET_BYTES;
+    int32_t offsets[3];
+    memcpy(offsets, row1, sizeof offsets);
+    const struct {
+        const char* name;
+        int32_t row;
+        int word;       // the row 1 word written, -1 none
+        int32_t offset; // its value
+        int selects;
+    } cases[] = {
+        {"row 1 of set 1", 1, -1, 0, 1},
+        {"a row far past the box file", 0x10000 / HIT_BOX_SET_BYTES, -1, 0, 0},
+        {"a row below the block", -1, -1, 0, 0},
+        {"hurt sets past the box file", 1, 0, 0x7FFFFF00, 0},
+        {"the hurt-box table before the block", 1, 1, -0x100000, 0},
+        {"hit data past the box file", 1, 2, 0xD000, 0},
+    };
+    LogWatch log("box set rows outside the box file");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memcpy(row1, offsets, sizeof offsets);
+        if (c.word >= 0) memcpy(row1 + 4 * c.word, &c.offset, 4);
+        Fighter* s = shot(0, 0, 1, 1); // health 1: set 1
+        FighterView* v = view(s);
+        v->graphics = fighter(0)->graphics;
+        v->health = 0;
+        hit_select_box_set_row(s, 0); // the boxes it keeps: set 0's first row
+        v->health = 1;
+        void* const kept[3] = {v->hurt_box_sets, v->hurt_box_tables[0], v->hit_data};
+        ASSERT_NE(kept[2], nullptr);
+        hit_select_box_set_row(s, c.row);
+        if (c.selects) {
+            EXPECT_EQ(v->hurt_box_sets, block + offsets[0]);
+            EXPECT_EQ(v->hurt_box_tables[0], block + offsets[1]);
+            EXPECT_EQ(v->hit_data, block + offsets[2]);
+        } else {
+            EXPECT_EQ(v->hurt_box_sets, kept[0]);
+            EXPECT_EQ(v->hurt_box_tables[0], kept[1]);
+            EXPECT_EQ(v->hit_data, kept[2]);
+        }
+        obj_free_shot(reinterpret_cast<Shot*>(s));
+    }
+    EXPECT_EQ(log.count("hits: a box set"), 1) << "one line for the run";
 }
 
 TEST_F(HitBoxes, HoldFreezeTicksAndShotsAreToldFromFighters) {

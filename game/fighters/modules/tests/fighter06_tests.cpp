@@ -332,6 +332,10 @@ TEST_F(Fighter06, TheCircleSuperDrawsOneNumberForItsVoices) {
 }
 
 TEST_F(Fighter06, TheKickThrowHoldsUntilItsTimeOrTheFinishingMark) {
+    KitFighter hold = fighter6();
+    hold.hits.resize(140, hold.hits[1]);
+    set_cues(hold, 1, {0, 0, 1, 0});
+    load(hold);
     fighter_set_levels(f6(), 1, 2, 3, 0);
     v()->throw_kind = 1;
     fighter06_throw_steps(f6());
@@ -339,9 +343,14 @@ TEST_F(Fighter06, TheKickThrowHoldsUntilItsTimeOrTheFinishingMark) {
     EXPECT_EQ(v()->wait_timer, 180);
     EXPECT_EQ(v()->character_flag, 0);
     EXPECT_EQ(v()->frame_model, 201);
-    v()->action_timer_2 = 1; // the finishing hit is due
+    v()->action_timer_2 = 1; // the finishing hit is due: it comes with the next cue
+    fighter(1)->hit = nullptr;
     fighter06_throw_steps(f6());
-    EXPECT_EQ(v()->character_flag, 1);
+    EXPECT_EQ(v()->character_flag, 0) << "a frame without a cue holds on";
+    EXPECT_EQ(fighter(1)->hit, nullptr);
+    fighter06_throw_steps(f6());
+    EXPECT_EQ(v()->character_flag, 1) << "the cue's frame hits and lets go";
+    EXPECT_EQ(fighter(1)->hit, hit_data_row(f6(), 89));
     EXPECT_EQ(v()->frame_model, 202);
     int frames = 0;
     while (v()->state[1] == 2 && frames < 20) {
@@ -514,11 +523,12 @@ TEST_F(Fighter06, TheCircleSupersVoicesFollowTheVariant) {
 }
 
 // The kick throw's hold: the first cued hit uses entry 89, the later ones 94; the victim's
-// mashing shortens the 180 frames until the finishing part.
+// mashing shortens the 180 frames; the first cue after the hold's end deals the last hit and
+// begins the finishing part.
 TEST_F(Fighter06, TheKickThrowsHitsUseEntries89Then94AndMashingShortensTheHold) {
     KitFighter k = fighter6();
     k.hits.resize(140, k.hits[1]);
-    set_cues(k, 1, {1, 0, 1, 0});
+    set_cues(k, 1, {1, 0, 0, 0});
     k.banks[2][1].loop_to = 0;
     load(k);
     for (int mash = 0; mash < 2; ++mash) {
@@ -528,22 +538,27 @@ TEST_F(Fighter06, TheKickThrowsHitsUseEntries89Then94AndMashingShortensTheHold) 
         fighter(1)->health = 12000;
         fighter06_throw_steps(f6()); // the choice: the hold of 180
         std::vector<const void*> hits;
+        const void* last = nullptr; // the release frame's hit
         int frames = 0;
         while (v()->character_flag == 0 && frames < 400) {
             fighter(1)->hit = nullptr;
             side1_mash_frame(mash, frames);
             fighter06_throw_steps(f6());
             if (fighter(1)->hit) hits.push_back(fighter(1)->hit);
+            last = fighter(1)->hit;
             ++frames;
         }
         ASSERT_GE(hits.size(), 2u);
         EXPECT_EQ(hits[0], hit_data_row(f6(), 89));
         for (size_t i = 1; i < hits.size(); ++i)
             EXPECT_EQ(hits[i], hit_data_row(f6(), 94)) << i;
+        EXPECT_EQ(last, hit_data_row(f6(), 94)) << "the release's cue hits";
+        EXPECT_EQ(frames % 4, 0) << "released on a cue (its frames 4, 8, 12 ...)";
+        EXPECT_EQ(hits.size(), size_t(frames / 4)) << "every cue of the hold hits";
         if (mash)
             EXPECT_LT(frames, 140) << "each changed button takes a frame more off the hold";
         else
-            EXPECT_EQ(frames, 182) << "the hold's 180 frames, the frame past them and the finish";
+            EXPECT_EQ(frames, 184) << "the hold's 180 frames, the frame past them and the next cue";
         EXPECT_EQ(v()->frame_model, 202) << "the finishing animation";
     }
 }
