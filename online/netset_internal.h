@@ -173,6 +173,12 @@ void netset_line_pass(uint32_t now);
 // Logs the set's refusal counts (at the set's end).
 void netset_log_refusals(void);
 
+// The session's save callback: keeps the state of a set frame (its key in *buffer, length 1), with
+// its checksum when state checks are on; false when it could not be kept.
+bool netset_save_state(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame);
+// The states the session asked to keep that could not be kept, this set.
+int32_t netset_states_not_kept(void);
+
 // The inbound ring of rollback packets.
 void netset_inbound_clear(void);
 int netset_inbound_put(const uint8_t* payload, int length, const sockaddr_in* source);

@@ -17,6 +17,7 @@
 #include "online/netset.h"
 #include "online/netset_internal.h"
 #include "online/netset_test_settings.h"
+#include "online/roll.h"
 #include "online/tests/netset_test_clock.h"
 #include "online/tests/online_test_support.h"
 #include "runtime/game.h"
@@ -414,11 +415,14 @@ TEST_F(NetSetGameTest, PanelsOpenOnlyOverACapturedPicture) {
     EXPECT_EQ(netset_panels_counter(), -1);
 }
 
-TEST_F(NetSetGameTest, EachFrameAfterTheGamesTracesTheFightersOnlyWithStateChecksOff) {
+// (The G line of a frame run again is written only with state checks off: the set test hosts'
+// tests show it.)
+TEST_F(NetSetGameTest, EachFrameAfterTheGamesTracesTheFightersWithStateChecksOnOrOff) {
     const NetsetTestSettings kept = netset_test_settings;
     for (int checks : {0, 1}) {
         SCOPED_TRACE(checks);
         netset_test_settings.checks = checks;
+        netset.set_frame = 40;
         netset_trace_open(1);
         for (int i = 0; i < 3; ++i)
             frame(2, 2);
@@ -427,15 +431,34 @@ TEST_F(NetSetGameTest, EachFrameAfterTheGamesTracesTheFightersOnlyWithStateCheck
         std::vector<unsigned> frames;
         for (std::string line; std::getline(in, line);) {
             double ms = 0;
-            unsigned f = 0;
-            if (sscanf(line.c_str(), "G %lf %u", &ms, &f) == 2) frames.push_back(f);
+            unsigned f = 0, held = 0;
+            int again = -1;
+            if (sscanf(line.c_str(), "G %lf %u %X %d", &ms, &f, &held, &again) == 4) {
+                frames.push_back(f);
+                EXPECT_EQ(again, 0) << line;
+            }
         }
-        if (checks)
-            EXPECT_TRUE(frames.empty());
-        else
-            EXPECT_EQ(frames.size(), 3u);
+        EXPECT_EQ(frames, (std::vector<unsigned>{40, 41, 42}));
     }
     netset_test_settings = kept;
+}
+
+// ---- The match summary's count of states not kept.
+
+TEST_F(NetSetGameTest, TheMatchSummaryCountsTheStatesThatCouldNotBeKept) {
+    roll_reset_for_tests();
+    const int32_t before = netset_states_not_kept();
+    uint8_t* buffer = nullptr;
+    int32_t length = 0, checksum = 0;
+    for (int32_t f = 1; f <= ROLL_SLOTS; ++f)
+        ASSERT_TRUE(netset_save_state(&buffer, &length, &checksum, f)) << f;
+    EXPECT_FALSE(netset_save_state(&buffer, &length, &checksum, ROLL_SLOTS + 1)) << "every kept state in use";
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(netset_states_not_kept(), before + 1);
+    match(1);
+    EXPECT_EQ(place.count("; " + std::to_string(before + 1) + " states that could not be kept"), 1)
+        << place.log();
+    roll_reset_for_tests();
 }
 
 TEST_F(NetSetGameTest, TheTraceBeginsWithItsKeyLineAndStampsEachLine) {

@@ -36,6 +36,30 @@ std::vector<std::array<int, 3>> lines_read(const Host& h, const char* format, in
     return out;
 }
 
+// The inputs trace's lines of a letter, each split at its blanks (the letter, the time, then its
+// values).
+std::vector<std::vector<std::string>> trace_of(const Host& h, char letter) {
+    std::vector<std::vector<std::string>> out;
+    std::ifstream in(h.folder.path + "\\online_inputs.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 2 || line[0] != letter || line[1] != ' ') continue;
+        std::istringstream words(line);
+        std::vector<std::string> fields;
+        for (std::string w; words >> w;)
+            fields.push_back(w);
+        out.push_back(fields);
+    }
+    return out;
+}
+
+// The G lines of frames run again ("G <ms> <frame> <held> 1 ...").
+int rerun_fighter_lines(const Host& h) {
+    int n = 0;
+    for (const auto& g : trace_of(h, 'G'))
+        n += g.size() > 4 && g[4] == "1";
+    return n;
+}
+
 class SetHosts : public ::testing::Test {
   public:
     online_test::Place place;
@@ -147,10 +171,11 @@ TEST_F(SetHosts, ACleanLineSetAgreesEveryFrameAndIsNeverHeldAtTheGuessesLimit) {
         EXPECT_EQ(at_limit, 0) << h->name;
         EXPECT_EQ(h->count("online: met "), 1);
         EXPECT_EQ(h->count("online: the set's frames begin (Rollnet, own delay 2)"), 1);
-        // With state checks on the trace has each frame's S and F lines but no G lines.
+        // With state checks on the trace has each frame's S, F and G lines (a frame run again has
+        // no G line: the bad line's cases show it).
         EXPECT_GT(h->trace_lines('S'), 300) << h->name;
         EXPECT_GT(h->trace_lines('F'), 300) << h->name;
-        EXPECT_EQ(h->trace_lines('G'), 0) << h->name;
+        EXPECT_GE(h->trace_lines('G'), h->trace_lines('F')) << h->name;
         EXPECT_TRUE(from_prefix(*h, "feed").empty()) << "nobody watches: no feed";
     }
 }
@@ -181,6 +206,9 @@ void play_on_the_bad_line(SetHosts& t, const char* delay, int own_delay) {
             h->count("online: the set's frames begin (Rollnet, own delay " + std::to_string(own_delay) + ")"),
             1)
             << h->name;
+        // State checks on: each frame's first run has its G line, no frame run again has one.
+        EXPECT_GE(h->trace_lines('G'), h->trace_lines('F')) << h->name;
+        EXPECT_EQ(rerun_fighter_lines(*h), 0) << h->name;
     }
 }
 
