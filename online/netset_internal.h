@@ -193,6 +193,9 @@ void netset_test_reset(void);
 // For tests: every datagram the set sends, before it goes out (null in a normal run).
 struct NetsetTestHooks {
     void (*sent)(const uint8_t* bytes, int length, const sockaddr_in* address);
+    // The own word of a set frame as the refresh is about to give it to Rollnet, changed (null:
+    // as it is).
+    uint32_t (*own_word)(uint32_t set_frame, uint32_t word);
 };
 extern NetsetTestHooks netset_test_hooks;
 // For tests: the frame up to which each side's presses are complete while watching.

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,7 +86,7 @@ class SetHosts : public ::testing::Test {
         for (const char* v :
              {"VEXA_ONLINE_TEST_LOSS", "VEXA_ONLINE_TEST_DELAY", "VEXA_ONLINE_TEST_JITTER",
               "VEXA_ONLINE_TEST_SPIKES", "VEXA_ONLINE_TEST_STOP_FRAMES", "VEXA_ONLINE_TEST_STOP_MS",
-              "VEXA_ONLINE_TEST_CHECKS", "VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING"})
+              "VEXA_ONLINE_TEST_CHECKS", "VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING", "VEXA_ONLINE_TEST_PLAYERS"})
             online_test::set_env(v, nullptr);
     }
 
@@ -220,6 +222,64 @@ TEST_F(SetHosts, ADynamicDelaySetOnABadLineDecidesItsDelayAsTheFirstMatchBegins)
     play_on_the_bad_line(*this, "-1", 0);
     for (const Host* h : {&a, &b})
         EXPECT_EQ(h->count("(the first match begins): "), 1) << h->name;
+}
+
+// Both hosts' test players press, at random, each side only its own buttons (side 1's hit side 2,
+// side 2's hit nobody), on a line of 25 ms with no input delay: both sides' words vary from frame to
+// frame, both roll back and every frame agrees. Maren's own words of set frames 200 to 202 are given
+// one of Orrin's buttons: the test fails once in Maren's log, its match summaries say so and count
+// the frames; Orrin's say its buttons were kept apart.
+TEST_F(SetHosts, TestPlayersPressOnBothSidesAndAnOwnWordWithTheOthersButtonFailsTheTestOnce) {
+    online_test::set_env("VEXA_ONLINE_TEST_PLAYERS", "1");
+    online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+    online_test::set_env("VEXA_ONLINE_TEST_DELAY", "25");
+    play("--delay 0 --other-buttons-at 200", "--delay 0");
+    EXPECT_GT(compare_checksums(), 300);
+    EXPECT_GT(compare_checksums(true), 300) << "the state hashes too";
+    expect_a_set_won_by_side_1();
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        const uint32_t mask = h == &a ? 0x790 : 0x67;
+        std::set<uint32_t> words;
+        int given = 0, pressed = 0, outside = 0;
+        for (const auto& line : trace_of(*h, 'S')) {
+            ASSERT_EQ(line.size(), 5u);
+            const int frame = atoi(line[2].c_str());
+            const uint32_t word = uint32_t(strtoul(line[3].c_str(), nullptr, 16));
+            given++;
+            pressed += word != 0;
+            words.insert(word);
+            if (word & ~mask) {
+                outside++;
+                EXPECT_TRUE(h == &a && frame >= 200 && frame <= 202) << "set frame " << frame;
+            }
+        }
+        EXPECT_GT(given, 300);
+        EXPECT_GT(pressed, given * 8 / 10) << "pressing on most frames";
+        EXPECT_GE(words.size(), 8u) << "the words vary";
+        EXPECT_EQ(outside, h == &a ? 3 : 0);
+        int rollbacks = 0, deepest = 0, at_limit = 0;
+        ASSERT_TRUE(h->summary(&rollbacks, &deepest, &at_limit)) << h->log();
+        EXPECT_GT(rollbacks, 0);
+        printf("figures: test players' set: %s gave %d words (%zu different, %d pressing), %d rollbacks, the "
+               "deepest %d frames\n",
+               h->name.c_str(), given, words.size(), pressed, rollbacks, deepest);
+        EXPECT_EQ(rerun_fighter_lines(*h), 0) << "state checks on";
+        const int summaries = h->count("online: a match ended (winner side");
+        EXPECT_EQ(summaries, 2);
+        if (h == &a) {
+            EXPECT_EQ(h->count("online: TEST FAILED: set frame "), 1);
+            EXPECT_EQ(h->count("online: TEST FAILED: set frame 200's own buttons "), 1);
+            EXPECT_EQ(h->count("states that could not be kept; TEST: the other side's buttons among the "
+                               "player's\n"),
+                      summaries);
+            EXPECT_EQ(h->count("online: TEST FAILED: 3 frames' own buttons had the other side's in them\n"),
+                      summaries);
+        } else {
+            EXPECT_EQ(h->count("TEST FAILED"), 0);
+            EXPECT_EQ(h->count("states that could not be kept; test buttons kept apart\n"), summaries);
+        }
+    }
 }
 
 TEST_F(SetHosts, APacketStopMidMatchEndsTheSetAsLostOnBothSides) {
