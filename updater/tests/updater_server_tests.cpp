@@ -773,19 +773,32 @@ struct UpdaterAndTheGame : UpdateServer {
     }
 
     // The player clicks the updater's button (client point x, y); the updater starts the game
-    // again and closes once the game's window shows. Returns the game's window.
+    // again and closes once the game's window shows: the window is seen first, then the updater's
+    // end. Each look asks first whether the updater has ended and then for the window, so a
+    // window that showed before the end is always seen by the look that sees the end. Returns the
+    // game's window.
     HWND start_the_game(HWND window, HANDLE updater, int x, int y) {
         const ULONGLONG clicked = GetTickCount64();
         EXPECT_TRUE(player_click(window, x, y, served.path)) << "the click through XTEST";
-        DWORD pid = 0;
-        HWND game_window = window_of_program(L"vexaport", program, 60000, &pid);
+        HWND game_window = nullptr;
+        double to_window = -1, to_close = -1;
+        while (seconds_since(clicked) < 90 && (to_close < 0 || !game_window)) {
+            const bool ended = to_close < 0 && WaitForSingleObject(updater, 0) == WAIT_OBJECT_0;
+            if (!game_window) {
+                game_window = window_of_program(L"vexaport", program, 0, nullptr);
+                if (game_window) to_window = seconds_since(clicked);
+            }
+            if (ended) {
+                to_close = seconds_since(clicked);
+                EXPECT_NE(game_window, nullptr) << "the updater ended before the game's window showed";
+            }
+            if (to_close < 0 || !game_window) Sleep(10);
+        }
         EXPECT_NE(game_window, nullptr) << "the game's window";
+        EXPECT_GE(to_close, 0) << "the updater closes";
         if (!game_window) return nullptr;
-        const double to_window = seconds_since(clicked);
-        EXPECT_EQ(WaitForSingleObject(updater, 30000), WAIT_OBJECT_0) << "the updater closes";
         DWORD code = 99;
         GetExitCodeProcess(updater, &code);
-        const double to_close = seconds_since(clicked);
         EXPECT_TRUE(IsWindow(game_window)) << "the game's window still there as the updater ended";
         printf("figures: the updater's hand-back: %.1f s from the click to the game's window, the updater "
                "ended %.1f s after the click (exit code %lu)\n",
@@ -812,15 +825,19 @@ struct UpdaterAndTheGame : UpdateServer {
 
 // An update asked for in the game's menus, and one the game's start hands over to finish: the
 // updater installs it, shows its notes and, its button clicked, starts the game again with
-// --notes-shown. The game records this version's notes as seen (the start's hand-over came before
-// the game could) and holds none back for its title screen; its start finds the port's files.
+// --notes-shown. The game records this version's notes as seen and holds none back for its title
+// screen; its start finds the port's files. Before it starts, vexa.ini holds an older version's
+// notes as seen in both cases: the start's hand-over came before the game could record them, and
+// the menu's player, who had seen the running version's, finds the installed one's not seen yet
+// (the stand-in installs the same program again, so its version's are taken back out).
 TEST_F(UpdaterAndTheGame, AnInstalledUpdateStartsTheGameAgainWhichTakesTheNotesAsSeen) {
     struct Case {
         const char* what;
         bool by_menu;
-        const char* seen_before;
+        const char* seen_before; // as the first start finds it
     } cases[] = {{"asked for in the game's menus", true, VEXA_VERSION_TEXT},
                  {"finished for the game's start", false, "2026.12.01"}};
+    const std::string older_seen = "[game]\nversion = english\nshortcut_asked = 1\nnotes_seen = 2026.12.01\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test_files::write(game / "vexa.ini",
@@ -838,6 +855,11 @@ TEST_F(UpdaterAndTheGame, AnInstalledUpdateStartsTheGameAgainWhichTakesTheNotesA
         HWND window = nullptr;
         HANDLE updater = nullptr;
         ASSERT_NO_FATAL_FAILURE(hand_over(c.by_menu, &window, &updater));
+        // The game has ended: vexa.ini as the game the updater starts again finds it.
+        if (c.by_menu) test_files::write(game / "vexa.ini", older_seen);
+        ASSERT_EQ(test_files::read(game / "vexa.ini").find("notes_seen = " VEXA_VERSION_TEXT),
+                  std::string::npos)
+            << "no notes of this version seen before the updater starts the game again";
         // The notes once the install is done: the window grows to their size.
         RECT client = {};
         ASSERT_TRUE(online_test::wait_until(
@@ -858,7 +880,8 @@ TEST_F(UpdaterAndTheGame, AnInstalledUpdateStartsTheGameAgainWhichTakesTheNotesA
         const bool seen =
             std::find(lines.begin(), lines.end(), "notes_seen = " VEXA_VERSION_TEXT) != lines.end();
         EXPECT_TRUE(seen) << settings;
-        printf("figures: vexa.ini after the game's start by the updater (%s): %s (before: notes_seen = %s)\n",
+        printf("figures: vexa.ini after the game's start by the updater (%s): %s (before it: notes_seen = "
+               "2026.12.01; at the first start: %s)\n",
                c.what, seen ? "notes_seen = " VEXA_VERSION_TEXT : "no notes_seen of this version",
                c.seen_before);
         close_the_game(game_window);
