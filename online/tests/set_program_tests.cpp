@@ -512,8 +512,20 @@ void meet(Player& first, Player& second, const Lobby& lobby, int set) {
         ASSERT_TRUE(press_until(*p, "Return", [&] { return lobby.count_prefix("match_answer\t") > answers; }))
             << "Accept";
     }
+    // On a failure, the lobby's connections and what they said of their matches.
+    const auto lobby_side = [&] {
+        std::string said;
+        for (const online_test::Event& e : lobby.events())
+            if (e.kind == "open" || e.kind == "close" ||
+                (e.kind == "message" && (e.text.rfind("match", 0) == 0 || e.text.rfind("seek", 0) == 0 ||
+                                         e.text.rfind("abandon", 0) == 0)))
+                said += "\n    " + std::to_string(e.conn) + " " + e.kind + " " + e.text;
+        return said;
+    };
     for (Player* p : {&first, &second})
-        ASSERT_TRUE(p->wait_for("online: Rollnet runs the set's frames", 60000, set)) << p->log();
+        ASSERT_TRUE(p->wait_for("online: Rollnet runs the set's frames", 60000, set))
+            << p->name << "; the lobby's connections:" << lobby_side() << "\n"
+            << p->log();
 }
 
 // Both sides' checksums of the set compared on every frame both logged up to the frame both had
@@ -543,6 +555,10 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
     Lobby lobby;
     ASSERT_TRUE(lobby.start_lobby(place.folder));
     ASSERT_TRUE(lobby.control("/update", VEXA_VERSION_TEXT)) << "the stand-in publishes this version";
+    // The lobby answers the programs' pings, as a lobby does: one that says nothing for 15 s of a
+    // set has each program make its connection again, and an offer made to a connection that a
+    // program then made again is never answered on it.
+    ASSERT_TRUE(lobby.control("/pong?on=1"));
     for (const auto& setting : LINE_SETTINGS)
         online_test::set_env(setting[0], setting[1]);
     Player a{"tamsin", "larkspur-7", "Tamsin"}, b{"orrin", "brackwater3", "Orrin"};
