@@ -1,13 +1,15 @@
 # The layers' table and the include check, shared by vexa_check_layers (cmake/vexa.cmake) and
 # its test (cmake/tests/layers_test.cmake), which runs it in script mode on a tree of its own.
 
-# Each library's folder, bottom to top: "<library>=<folder>" (a folder below another library's,
-# such as game/training under game/, belongs to the longest folder that holds it).
+# Each library's folder, bottom to top: "<library>=<folder>" (a folder inside another library's,
+# such as online/test_mode inside online/, belongs to the longest folder that holds it). Each
+# library stands above every library it may use (vexa_layer_allowed, in the same order); two that
+# use neither of each other, such as the game flow and the lobby pages, could stand either way.
 set(VEXA_LAYER_FOLDERS
     base=base rollnet=rollnet runtime=runtime ui=ui draw=draw textures=textures sound=sound
-    effects=game/effects fighters=game/fighters flow=game/flow training=game/training hud=hud menus=menus
-    replays=replays online=online lobby_pages=lobby_pages test_mode=online/test_mode setup=setup shell=shell
-    testkit=game/testkit updater=updater program=program)
+    effects=game/effects fighters=game/fighters training=game/training online=online replays=replays
+    menus=menus flow=game/flow lobby_pages=lobby_pages hud=hud setup=setup test_mode=online/test_mode
+    shell=shell testkit=game/testkit updater=updater program=program)
 
 # vexa_layer_allowed(<library> <out>): the libraries <library> may link and include, by their
 # short names. The top (shell, the program), the test kit and the updater (its own program,
@@ -26,11 +28,11 @@ function(vexa_layer_allowed lib out)
     set(allowed_online base runtime ui draw sound rollnet)
     set(allowed_replays ${allowed_online} online training textures)
     set(allowed_menus ${allowed_replays} replays)
+    set(allowed_flow ${allowed_training} textures training online replays menus)
     set(allowed_lobby_pages ${allowed_menus} menus)
     set(allowed_hud ${allowed_lobby_pages} lobby_pages)
-    set(allowed_test_mode ${allowed_lobby_pages} lobby_pages)
     set(allowed_setup ${allowed_lobby_pages} lobby_pages)
-    set(allowed_flow ${allowed_training} textures training online replays menus)
+    set(allowed_test_mode ${allowed_lobby_pages} lobby_pages)
     if(lib MATCHES "^(shell|program|testkit|updater)$")
         set(${out} "*" PARENT_SCOPE)
     else()

@@ -15,13 +15,17 @@
 #   drawing      vexa_draw (draw/), vexa_textures (textures/), on the toolkit; vexa_sound
 #                (sound/) beside them, on the runtime.
 #   game code    vexa_effects (game/effects/), vexa_fighters (game/fighters/), vexa_training
-#                (game/training/), vexa_flow (game/flow/, which also calls the pages below).
+#                (game/training/).
 #   network      vexa_online (online/): the lobby connection, NAT, the set, the rollback glue
 #                and their test line (the environment's test settings, the inputs trace).
-#   pages        vexa_replays (replays/), vexa_menus (menus/), vexa_lobby_pages (lobby_pages/:
-#                the lobby's pages and their controller), vexa_hud (hud/: the in-match HUD),
-#                vexa_setup (setup/: installation, import, the start check; above the menus
-#                and the lobby pages, whose tables its setup_connect fills).
+#   pages        vexa_replays (replays/), vexa_menus (menus/).
+#   game flow    vexa_flow (game/flow/): the game's screens and flow, over the game code and the
+#                parts of the network, the replays and the menus that the game's own code calls
+#                (the online set's words, the REPLAYS page's request, the menus' game options).
+#   more pages   vexa_lobby_pages (lobby_pages/: the lobby's pages and their controller),
+#                vexa_hud (hud/: the in-match HUD), vexa_setup (setup/: installation, import,
+#                the start check; above the menus and the lobby pages, whose tables its
+#                setup_connect fills); beside the game flow, which none of them links.
 #   test mode    vexa_test_mode (online/test_mode/: the shipped online test mode, over the
 #                lobby pages it fills and drives).
 #   top          vexa_shell (shell/): the host services, controls, clock, pacing, window, the

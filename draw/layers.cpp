@@ -9,6 +9,7 @@
 #include "draw/tex_slot_manager.h"
 #include "draw/text.h"
 #include "draw/draw_hooks.h"
+#include "base/log.h"
 #include "runtime/game.h"
 #include "runtime/gmath.h"
 #include "runtime/gmem.h"
@@ -115,6 +116,20 @@ LayerObjects* layer_objects(void) {
 Object* first_object(int32_t list) {
     if (list < 0 || list >= int32_t(OBJECT_LISTS)) return nullptr;
     return layer_objects()->first[list];
+}
+
+// Whether a walk of a list may visit its n-th object (counted from 0). A list never holds more
+// than the pool: a longer walk is a list spoilt into a ring (a state can hold any words), and
+// it ends there, said once a run for each list.
+bool within_pool(int32_t list, uint32_t n) {
+    if (n < OBJECT_COUNT) return true;
+    static bool logged[OBJECT_LISTS];
+    if (!logged[list]) {
+        logged[list] = true;
+        log_line("drawing: object list %d holds more than the pool's %d objects: its walk stopped there",
+                 int(list), int(OBJECT_COUNT));
+    }
+    return false;
 }
 
 // One object by its draw flags (see draw_list_objects).
@@ -278,10 +293,8 @@ void draw_run_overlay_pass(void) {
 
 void draw_list_objects(int32_t list) {
     // Each object's next pointer is read after it is drawn; the list is not changed by drawing.
-    // A list never holds more than the pool: a longer walk is a list spoilt into a ring (a
-    // state can hold any words), and it ends there.
     uint32_t n = 0;
-    for (Object* o = first_object(list); o && n < OBJECT_COUNT; o = o->next, ++n) {
+    for (Object* o = first_object(list); o && within_pool(list, n); o = o->next, ++n) {
         if (o->active) draw_one_object(o, list);
     }
 }
@@ -338,7 +351,8 @@ void draw_layer_list8(void) {
 void draw_layer_panels(void) {
     draw_begin_layer();
     draw_hooks.matchobj_use_flat_camera();
-    for (Object* o = first_object(9); o; o = o->next) {
+    uint32_t n = 0;
+    for (Object* o = first_object(9); o && within_pool(9, n); o = o->next, ++n) {
         if (!o->active) continue;
         paint_set_panel_word(uint32_t(o->number) + 1);
         draw_one_object(o, 9);

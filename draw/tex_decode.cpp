@@ -103,10 +103,13 @@ void decode_vq(uint32_t* out, const Source& src, uint32_t word, uint32_t w, uint
     const uint32_t* table = colour_table(tex_word_format(word));
     uint64_t start = 2048;
     if (word & TEXTURE_WORD_MIPMAPPED) start += (uint64_t(w / 2) * (w / 2) - 1) / 3 + 1;
+    // The indices of the 2 x 2 blocks fill one square of the shorter side's blocks: a longer
+    // texture takes the square's indices again along its longer side.
     const uint32_t d = (w < h ? w : h) / 2;
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t index = src.byte(start + twiddled(x / 2, y / 2, d));
+            const uint32_t bx = (x / 2) % d, by = (y / 2) % d;
+            const uint32_t index = src.byte(start + 2ull * g_tables.twiddle[bx] + g_tables.twiddle[by]);
             out[y * w + x] = table[src.half(2ull * (index * 4 + (x % 2) * 2 + (y % 2)))];
         }
 }

@@ -14,18 +14,11 @@
 #include "base/log.h"
 #include <string.h>
 
-// The style palettes of the game's data: colour 0 of a style is what a pixel of value 0 takes
-// (transparent in most styles, a background in some), colours 1 to 3 the three shades. The rows
-// known here are filled; the game's real table replaces them.
-static const uint16_t STYLE_PALETTES[GLYPH_STYLES][4] = {
-    {0x0000, 0xD28C, 0xE314, 0xF39C},
-    {0x0000, 0xD294, 0xB18C, 0x9084},
-    {0x0000, 0xD000, 0xE000, 0xF000},
-};
+static_assert(uint32_t(GLYPH_STYLES) == uint32_t(GAME_STYLE_PALETTES), "a palette for each style");
 
 const uint16_t* text_style_palette(int32_t style) {
     if (style < 0 || style >= int32_t(GLYPH_STYLES)) style = 0;
-    return STYLE_PALETTES[style];
+    return game_style_palettes[style];
 }
 
 uint32_t text_style_colour(int32_t style) {

@@ -307,7 +307,8 @@ int hud_reset_hint_draw(UiDrawList* list, int x, int y, int unit);
 int32_t hud_reset_hint_key(void);
 // One key hint through the menus' key-hint bar (the start-up sets it as hud_game_hooks.reset_hint):
 // the width of the hint for pad, key and label at the unit size, drawn at (x, y) into list when
-// one is given (the menus' draw list stands in for it meanwhile). Main thread.
+// one is given (a list just begun: it and the menus' draw list change places meanwhile, the
+// letters it waits for counted on it). Main thread.
 int hud_reset_hint(UiDrawList* list, int32_t pad, const char* key, const char* label, int x, int y, int unit,
                    int japanese);
 // Writes overlay layer 0's picture to "training_panels.raw" (width u32, height u32, the 32-bit

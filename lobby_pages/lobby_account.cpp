@@ -249,7 +249,7 @@ void lobbypage_account_card(void) {
         else
             ui_rounded_box(c.list, lobbypage_px(c, 576), lobbypage_py(c, y), lobbypage_px(c, 864),
                            lobbypage_py(c, y + 6), 3 * c.scale, ui_rgba(0xFFB0A0, 255),
-                           ui_rgba(0xFF0000, 255), 0);
+                           ui_rgba(LOBBY_RED, 255), 0);
         y += 18;
     }
     if (msg[0]) {

@@ -455,6 +455,13 @@ void lobbypage_draw_card(int number) {
     case LOBBY_CARD_RANKED_RESULTS:
         lobbypage_ranked_results_card();
         break;
+    case LOBBY_CARD_REPLAYS: {
+        // Drawn in place of the page; here only while it closes over the card it came from.
+        const LobbyDraw& d = lobbypage_frame;
+        lobbypage_replays_card(d.list, d.frame_left, d.frame_top, d.width, d.height, v);
+        lobbypage_restore_clip();
+        break;
+    }
     default:
         break;
     }

@@ -7,8 +7,10 @@
 
 #include "ui/ui_canvas.h"
 
+struct LobbyPageView;
 struct LobbyState;
 struct OnlineCardItem;
+struct UiDrawList;
 
 // A card's canvas and panel, with the running content y.
 struct LobbyCardCanvas {
@@ -30,6 +32,10 @@ void lobbypage_question(const char* title, const char* text, const char* first, 
 void lobbypage_cards(void);
 // Draws one card by number.
 void lobbypage_draw_card(int card);
+// A player's replays card (LOBBY_CARD_REPLAYS) in place of the page, in the pixel rectangle of
+// list: the REPLAYS page's list drawer over the card's rows.
+void lobbypage_replays_card(UiDrawList* list, double x, double y, double width, double height,
+                            const LobbyPageView* view);
 // 1 when the view's selected item is (kind, index).
 int lobbypage_is_selected(int kind, int index);
 // 1 when the view's items hold (kind, index).

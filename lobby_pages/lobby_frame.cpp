@@ -23,6 +23,7 @@
 #include "menus/menu_text.h"
 #include "menus/menu_translate.h"
 #include "lobby_pages/lobby_page.h"
+#include "online/lobby_internal.h"
 #include "online/lobby_udp.h"
 #include "online/nat.h"
 #include "lobby_pages/lobby_ui.h"
@@ -46,6 +47,7 @@ constexpr int MASK_SIZE = 200;
 int g_animating;
 char g_masks[2][MASK_SIZE];
 int g_next_mask;
+int g_state_framed = -1; // the page state of the frame before
 
 LobbyPageView g_view;
 
@@ -308,9 +310,24 @@ const LobbyPageView* lobby_page_view(void) {
     return &g_view;
 }
 
+namespace {
+
+// Leaving the room's page forgets the room's leaving mark and its typed password, wiped.
+void leave_room_page_step(void) {
+    const int state = online_menu.lobby_state;
+    if (g_state_framed == LOBBY_PAGE_ROOM && state != LOBBY_PAGE_ROOM) {
+        lobby_actions.leaving_room = 0;
+        lobby_wipe(lobby_ui.room_password, sizeof lobby_ui.room_password, "the room password field");
+    }
+    g_state_framed = state;
+}
+
+} // namespace
+
 void lobby_page_frame(void) {
     MenuDrawState& d = menu_draw_state;
     lobby_build_card_items();
+    leave_room_page_step();
     LobbyPageView* v = &g_view;
     lobby_page_fill_view(v);
     if (menu_state.page == MENU_PAGE_ONLINE && v->item_count > 0) menu_state.selection = v->selected;
@@ -332,6 +349,15 @@ void lobby_page_frame(void) {
 
     if (lobby_white_fade.state == 1 || lobby_white_fade.state == 4) {
         const int a = lobby_white_fade.overlay;
+        if (a > 0)
+            ui_fill_rect(&d.list, x, y, x + w, y + h, ui_rgba(0xFFFFFF, (uint32_t)(a > 255 ? 255 : a)));
+        g_animating = 0;
+    } else if (v->card == LOBBY_CARD_REPLAYS) {
+        // A player's replays: the REPLAYS page's list drawer in place of the page.
+        ui_list_set_opacity(&d.list, 1 - lobbypage_clamp01(v->panel_fade));
+        lobbypage_replays_card(&d.list, x, y, w, h, v);
+        ui_list_set_opacity(&d.list, 1);
+        const int a = v->white_overlay;
         if (a > 0)
             ui_fill_rect(&d.list, x, y, x + w, y + h, ui_rgba(0xFFFFFF, (uint32_t)(a > 255 ? 255 : a)));
         g_animating = 0;
@@ -466,6 +492,7 @@ void lobby_pages_reset_for_tests(void) {
     lobby_white_fade = LobbyWhiteFade{0, 0, 0, REST_STEP, 0};
     g_animating = 0;
     g_next_mask = 0;
+    g_state_framed = -1;
     lobbypage_widgets_reset_for_tests();
     lobbypage_cards_reset_for_tests();
     lobbypage_home_reset_for_tests();

@@ -84,8 +84,8 @@ void lobbypage_header(const char* title, int) {
     const LobbyDraw& d = lobbypage_frame;
     const LobbyPageView* v = d.view;
     const int japanese = v && v->japanese;
-    text(38, japanese ? UI_STYLE_REGULAR : UI_STYLE_ITALIC, lobbypage_tr(title), 40, 56, UI_GOLD,
-         UI_ALIGN_LEFT, 0.05);
+    lobbypage_text(38, japanese ? UI_STYLE_REGULAR : UI_STYLE_ITALIC, lobbypage_tr(title), 40, 56, UI_GOLD,
+                   lobbypage_alpha(255), UI_ALIGN_LEFT, UI_SHADOW_SOFT, 0.05);
     if (!v || (v->page_state != LOBBY_PAGE_HOME && v->page_state != LOBBY_PAGE_ROOM)) return;
     const LobbyState* s = v->lobby;
     double x = 1400;
@@ -172,9 +172,12 @@ void lobbypage_seat(double x, double y, double w, const char* name, int side, in
             for (int i = 0; s && i < s->room.ready_count && i < LOBBY_ROOM_READY_MAX; i++)
                 listed |= strcmp(s->room.ready[i], name) == 0;
             const double e = ui_ease_out(t < 0 ? 0 : t > 1 ? 1 : t);
+            // The text coming in (alpha t) slides from 12 units toward the seat's outer edge,
+            // the text going (alpha 1 - t) moves 12 units toward the middle: "Ready" comes in
+            // for a ready player, "Not ready" for anyone else.
+            const double coming = -m * 12 * (1 - e), going = m * 12 * e;
             const double ready_alpha = listed ? t : 1 - t, not_alpha = listed ? 1 - t : t;
-            const double ready_shift = -m * 12 * (listed ? 1 - e : e),
-                         not_shift = m * 12 * (listed ? e : 1 - e);
+            const double ready_shift = listed ? coming : going, not_shift = listed ? going : coming;
             const double rw = ready(lobbypage_tr("Ready"), 22, ready_alpha, ready_shift);
             ui_list_set_opacity(lobbypage_frame.list, lobbypage_frame.opacity * not_alpha);
             const double nw2 =

@@ -20,9 +20,12 @@ void lobby_pages_connect(void) {
     menus_hooks.lobby_field_type_char = lobby_field_type_char;
     menus_hooks.lobby_item_activate = lobby_item_activate;
     menus_hooks.lobby_own_seat_index = lobby_own_seat_index;
+    menus_hooks.lobby_replays_card_selected_shown = lobby_replays_card_selected_shown;
+    menus_hooks.lobby_show_message = lobby_show_message;
     menus_hooks.report_card_draw = report_card_draw;
     menus_hooks.lobby_ui_host = &lobby_ui.host;
     menus_hooks.lobby_ui_own_ready = &lobby_ui.own_ready;
     menus_hooks.lobby_ui_watch_offered = &lobby_ui.watch_offered;
     menus_hooks.lobby_ui_not_a_member = &lobby_ui.not_a_member;
+    menus_hooks.lobby_white_fade_state = &lobby_white_fade.state;
 }

@@ -9,6 +9,7 @@
 
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_faces.h"
+#include "lobby_pages/lobby_home.h"
 #include "lobby_pages/lobby_list.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_text.h"
@@ -232,6 +233,7 @@ namespace {
 
 LobbyListMotion g_leaderboard;
 LobbyListRow g_rows[LOBBY_RANKING_MAX];
+int g_first; // the first visible row, kept across frames
 
 struct LeaderboardData {
     int32_t place, rank, points;
@@ -279,33 +281,36 @@ void lobbypage_leaderboard_list(double left, double width, double top, double) {
     lobbypage_column_head("PLAYER", 227, 271, UI_ALIGN_LEFT);
     lobbypage_column_head("RANK", 860, 271, UI_ALIGN_CENTRE);
     lobbypage_column_head("MATCHES", 1293, 271, UI_ALIGN_CENTRE);
-    const int count = clampi(s->ranking.count, 0, LOBBY_RANKING_MAX);
+    const LobbyListRow* rows = g_rows;
+    int count = 0, selected = -1, first = g_first;
+    if (lobbypage_drawing_frozen) {
+        // The outgoing tab: the rows drawn last, where they stood.
+        rows = g_leaderboard.previous;
+        count = clampi(g_leaderboard.row_count, 0, LOBBY_RANKING_MAX);
+    } else {
+        count = clampi(s->ranking.count, 0, LOBBY_RANKING_MAX);
+        int32_t map[LOBBY_LIST_ROWS];
+        lobbypage_item_rows(156, map);
+        for (int i = 0; i < count; i++) {
+            const LobbyRankingEntry& e = s->ranking.entries[i];
+            LobbyListRow& r = g_rows[i];
+            r = LobbyListRow{};
+            r.item_position = map[i];
+            snprintf(r.key, sizeof r.key, "%s", e.name);
+            memcpy(r.data, e.name, LOBBY_NAME_SIZE);
+            const LeaderboardData data = {i + 1, e.rank, e.points};
+            memcpy(r.data + LOBBY_NAME_SIZE, &data, sizeof data);
+            if (r.item_position >= 0 && r.item_position == d.view->selected) selected = i;
+        }
+        // The selected row kept in view by the lists' rule: a row from either edge.
+        first = g_first = lobbypage_first_row(selected, g_first, 10, count);
+    }
     if (s->ranking.known && count == 0) {
         lobbypage_text(21, UI_STYLE_REGULAR, lobbypage_tr("No ranked players yet."), 720 + d.shift_x, 330,
                        LOBBY_MUTED, lobbypage_alpha(255), UI_ALIGN_CENTRE, UI_SHADOW_DARK, 0);
         return;
     }
-    int32_t map[LOBBY_LIST_ROWS];
-    lobbypage_item_rows(156, map);
-    int selected = -1;
-    for (int i = 0; i < count; i++) {
-        const LobbyRankingEntry& e = s->ranking.entries[i];
-        LobbyListRow& r = g_rows[i];
-        r = LobbyListRow{};
-        r.item_position = map[i];
-        snprintf(r.key, sizeof r.key, "%s", e.name);
-        memcpy(r.data, e.name, LOBBY_NAME_SIZE);
-        const LeaderboardData data = {i + 1, e.rank, e.points};
-        memcpy(r.data + LOBBY_NAME_SIZE, &data, sizeof data);
-        if (r.item_position >= 0 && r.item_position == d.view->selected) selected = i;
-    }
-    // The selected row kept in view, ten rows at a time.
-    static double first;
-    if (selected >= 0 && selected < first) first = selected;
-    if (selected >= 0 && selected >= first + 10) first = selected - 9;
-    if (first > count - 10) first = count - 10 > 0 ? count - 10 : 0;
-    if (first < 0) first = 0;
-    lobbypage_list(&g_leaderboard, g_rows, count, selected, left, width, top, 10, first, leaderboard_row,
+    lobbypage_list(&g_leaderboard, rows, count, selected, left, width, top, 10, first, leaderboard_row,
                    nullptr, 156);
 }
 

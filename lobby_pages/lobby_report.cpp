@@ -42,8 +42,7 @@ void option_row(const UiCanvas* c, double x, double y, const char* label, int va
     const int available = value >= 0;
     const int selected = available && lobbypage_is_selected(kind, 0);
     if (selected) {
-        lobbypage_selected_row(c, kind, x, y, 418, 36, 0);
-        ui_gem(c, x + 9, y + 18, 8);
+        lobbypage_selected_row(c, kind, x, y, 418, 36, 0); // the highlight, with its gem
     } else {
         ui_row_box(c, x, y, 418, 36, 0);
     }

@@ -112,7 +112,10 @@ struct LobbyUiState {
     uint64_t search_started;
     // The room being filled by the create-room card.
     LobbyRoomSettings new_room;
-    int32_t sets_played; // sets played in the online test
+    // Sets whose frames ran with this player as one of its two (the online test's limit), and
+    // whether the running set's frames were seen already.
+    int32_t sets_played;
+    int32_t set_frames_seen;
     // The ready hold after entering another player's room: set with the entry's tick.
     int32_t ready_hold;
     uint32_t ready_hold_from;
@@ -305,6 +308,9 @@ void lobby_replays_card_open(void);
 void lobby_replays_card_update(void);
 // The card's keys (MenuButtons) while LOBBY_CARD_REPLAYS is open.
 void lobby_replays_card_keys(uint32_t buttons);
+// The selected row's result shown (1) or hidden (0), -1 without a selected row: what the card's
+// key hints offer.
+int lobby_replays_card_selected_shown(void);
 // Keeps the selection inside the rows and within the four rows shown.
 void lobby_replays_card_scroll(void);
 

@@ -248,6 +248,9 @@ void fill_room_view(void) {
         snprintf(online_menu.members[i], ONLINE_NAME_SIZE, "%s", room.members[i]);
     online_menu.member_count = n;
     online_menu.room_set_running = room.set_running;
+    // The host's room edit: the settings rows shown in place of the room's players.
+    online_menu.room_edit =
+        online_menu.lobby_state == LOBBY_PAGE_ROOM && lobby_ui.room_settings_shown && lobby_is_room_host();
 }
 
 void refresh_answers(void) {

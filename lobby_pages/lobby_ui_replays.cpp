@@ -139,6 +139,12 @@ void lobby_page_scroll_into_view(int) {
     if (online_menu.card == LOBBY_CARD_REPLAYS) lobby_replays_card_scroll();
 }
 
+int lobby_replays_card_selected_shown(void) {
+    const LobbyReplaysCard& c = lobby_replays_card;
+    if (c.row_count <= 0 || c.selected < 0 || c.selected >= c.row_count) return -1;
+    return c.rows[c.selected].result_shown ? 1 : 0;
+}
+
 void lobby_replays_card_keys(uint32_t buttons) {
     LobbyReplaysCard& c = lobby_replays_card;
     const int n = c.row_count;

@@ -6,6 +6,7 @@
 
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_testmode_hooks.h"
+#include "menus/menu_pages.h"
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
 #include "online/lobby.h"
@@ -259,6 +260,21 @@ const char* row_name(const OnlineCardItem& item) {
     return nullptr;
 }
 
+// The menus' clamp (menu_clamp_selection) on the online list's selection, which is the menu's
+// own only while the menu shows page 14.
+void clamp_selection(int keep_on_player_rows) {
+    int32_t* selection = lobby_selection();
+    if (selection == &menu_state.selection) {
+        menu_clamp_selection(keep_on_player_rows);
+        return;
+    }
+    const int32_t menus = menu_state.selection;
+    menu_state.selection = *selection;
+    menu_clamp_selection(keep_on_player_rows);
+    *selection = menu_state.selection;
+    menu_state.selection = menus;
+}
+
 void restore_selection(const Selected& was) {
     OnlineMenuState& m = online_menu;
     int32_t& selection = *lobby_selection();
@@ -270,17 +286,9 @@ void restore_selection(const Selected& was) {
             return;
         }
     }
-    const int n = m.item_count;
-    int at = n <= 0 ? 0 : selection < 0 ? 0 : selection >= n ? n - 1 : selection;
-    if (!was.on_player_row && at > 0 && at < n &&
-        (m.items[at].kind == LOBBY_ITEM_PERSON || m.items[at].kind == LOBBY_ITEM_FRIEND)) {
-        int first = at;
-        while (first > 0 &&
-               (m.items[first - 1].kind == LOBBY_ITEM_PERSON || m.items[first - 1].kind == LOBBY_ITEM_FRIEND))
-            first--;
-        if (at == first) at = first - 1;
-    }
-    selection = at;
+    // The row is gone: the place it had, by the menus' rule (off the player rows unless it was
+    // one of them).
+    clamp_selection(was.on_player_row);
 }
 
 void remember_room(void) {
@@ -612,9 +620,20 @@ void lobby_page_update(void) {
         lobby_ui.ready_hold = 0;
         redraw();
     }
+    // The Ready hold-back after a set ends at its deadline.
+    if (online_menu.ready_held_back && menu_now_ms() >= online_menu.ready_hold_until) {
+        online_menu.ready_held_back = 0;
+        redraw();
+    }
     if (lobby_testmode_hooks.testmode_auto_player) lobby_testmode_hooks.testmode_auto_player();
     pending_card_step(now);
     lobby_page_fade_step();
+    if (netset_state() != 3) {
+        lobby_ui.set_frames_seen = 0;
+    } else if (!lobby_ui.set_frames_seen) {
+        lobby_ui.set_frames_seen = 1;
+        if (!netset_is_watching()) lobby_ui.sets_played++;
+    }
     if (netset_state() == 3 && lobby_page_shown()) {
         if (!card_is(LOBBY_CARD_SET_STARTING))
             log_line("online: the room's page closed as the set's frames run (its card %d up, not the set's)",
@@ -667,7 +686,7 @@ void lobby_page_update(void) {
     // A card or page state opened this frame keeps the selection it opened at.
     if (!selection_placed && online_menu.card == card_before && online_menu.lobby_state == state_before)
         restore_selection(was);
-    else if (*lobby_selection() >= online_menu.item_count)
-        *lobby_selection() = online_menu.item_count > 0 ? online_menu.item_count - 1 : 0;
+    else
+        clamp_selection(1);
     redraw();
 }

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_ranks.h"
@@ -111,6 +112,17 @@ void lobbypage_focus(void) {
                                : lobbypage_card_closed_ms;
     const double fade = v->card == LOBBY_CARD_NONE ? lobbypage_fade(since, 170) : 1;
     const double rect[4] = {f.x, f.y, f.w, f.h};
+    if (lobbypage_card_animation.closing_redraw) {
+        // A closing card's copy: its box where it was, fading with the copy, and the live
+        // highlight's glide untouched.
+        const int32_t from = d.list->vertex_count;
+        const double copy = 1 - d.list->opacity_loss;
+        ui_list_set_opacity(d.list, copy * f.alpha * fade);
+        lobbypage_draw_selected_row(&f.canvas, f.x, f.y + f.y_offset, f.w, f.h);
+        ui_list_set_opacity(d.list, copy);
+        if (was_card && f.card_position < from) ui_list_move_back(d.list, f.card_position, from);
+        return;
+    }
     if (key != f.last_key) {
         // Another card or page: the highlight jumps.
         memcpy(f.start, rect, sizeof rect);

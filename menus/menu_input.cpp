@@ -19,6 +19,7 @@
 #include "online/netset.h"
 #include "online/online_menu.h"
 #include "base/cfg.h"
+#include "game/training/training.h"
 #include "menus/menu_shell.h"
 #include "menus/menus_hooks.h"
 #include "base/log.h"
@@ -768,8 +769,7 @@ static uint32_t choose_a_move_page(MenuItem* item, uint32_t presses) {
     const int variants = m.choose_variant_count[j];
     if (d && variants > 0) m.choose_variant[j] = (uint8_t)wrap(m.choose_variant[j] + d, variants);
     if ((presses & MENU_EXTRA) && m.move_category == 2) {
-        const int groove = menu_reversal_groove();
-        if (groove == 0 || groove == 1 || groove == 4) {
+        if (training_action_takes_move(menu_reversal_groove())) {
             menu_play_sound(MENU_SOUND_CHANGE);
             m.choose_roll_cancel[j] = m.choose_roll_cancel[j] ? 0 : 1;
         } else {

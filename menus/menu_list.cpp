@@ -12,6 +12,7 @@
 #include "menus/menu_state.h"
 #include "menus/menu_translate.h"
 #include "base/cfg.h"
+#include "game/training/training.h"
 #include "menus/menu_shell.h"
 #include "ui/ui_list.h"
 #include "ui/ui_prompts.h"
@@ -235,8 +236,7 @@ int menu_page_footer_keys(KeyHint out[MENU_FOOTER_KEYS]) {
         out[n++] = KeyHint{PAD_X, menu_prompt_key(5), "On / Off", 0, 0};
         break;
     case MENU_PAGE_CHOOSE_A_MOVE: {
-        const int groove = menu_reversal_groove();
-        if (m.move_category == 2 && (groove == 0 || groove == 1 || groove == 4))
+        if (m.move_category == 2 && training_action_takes_move(menu_reversal_groove()))
             out[n++] = KeyHint{PAD_X, menu_prompt_key(5), "Roll cancel", 0, 0};
         break;
     }

@@ -13,7 +13,7 @@
 #include "menus/menu_game.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_state.h"
-#include "online/online_menu.h"
+#include "menus/menus_hooks.h"
 #include "records_views.h"
 #include "menus/menu_replays.h"
 #include "base/cfg.h"
@@ -343,8 +343,10 @@ void menu_main_description(int row, int japanese, const char* lines[2]) {
 }
 
 int menu_main_hidden_by_online(void) {
-    return menu_state.open && menu_state.page == MENU_PAGE_ONLINE &&
-           online_menu.lobby_state != LOBBY_PAGE_CREATE_ACCOUNT && online_menu.lobby_state != LOBBY_PAGE_HOME;
+    // Under the white before the pages (1) and the white clearing after them (4) the menu still
+    // shows; the pages themselves, and the white over them, cover it.
+    const int fade = menus_hooks.lobby_white_fade_state ? *menus_hooks.lobby_white_fade_state : 0;
+    return menu_state.open && menu_state.page == MENU_PAGE_ONLINE && fade != 1 && fade != 4;
 }
 int menu_main_hidden_by_replays(void) {
     const int transition = menu_replay_page()->transition;
@@ -407,7 +409,7 @@ int menu_main_update(void) {
                 if (kind == s.last_kind) {
                     const double glow = s.kind_moved ? 1 : smoothstep(clamp01((s.counter - 38) / 12.0));
                     if (glow > 0) {
-                        m.style = 2, m.layer = 3, m.glow = 1;
+                        m.style = 2, m.layer = 3, m.glow = glow;
                         m.fill = ui_colour_lerp(0xBD9000, 0xFEC70A, glow);
                         m.pulse = (1 - cos(2 * PI * s.kind_frames / 144)) / 2;
                     }

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "menus/menu.h"
+#include "menus/menu_list.h"
 #include "menus/menu_pages.h"
 #include "menus/menu_replays.h"
 #include "menus/menu_state.h"
@@ -146,6 +147,7 @@ void menu_online_hold_step(uint32_t presses) {
         o.card_return_selection = m.selection;
         o.card_from_player_row = item && is_player_kind(item->kind);
         o.card = LOBBY_CARD_ACCOUNT;
+        if (menus_hooks.lobby_show_message) menus_hooks.lobby_show_message("", 0);
         menus_hooks.lobby_build_card_items();
         m.selection = 0;
         return;
@@ -296,6 +298,13 @@ int menu_online_key_hints(KeyHint* hints, int max) {
         return h.n;
     }
     if (card == LOBBY_CARD_REPLAYS) {
+        const int shown = menus_hooks.lobby_replays_card_selected_shown
+                              ? menus_hooks.lobby_replays_card_selected_shown()
+                              : -1;
+        if (shown >= 0) {
+            h.r(shown ? "Hide result" : "Show result");
+            h.f(menu_japanese() ? "Save replay" : "Save");
+        }
         h.back("Back");
         return h.n;
     }

@@ -13,6 +13,7 @@
 #include "menus/menu_translate.h"
 #include "records_views.h"
 #include "base/cfg.h"
+#include "game/training/training.h"
 #include "ui/ui_command.h"
 
 MenuReversalPages menu_reversal_pages = {-1, -1};
@@ -187,11 +188,11 @@ int basic_actions(int groove, MoveChoice* out) {
         if (id < 0 || id > 10) continue;
         MoveChoice& c = out[n++];
         const char* label = BASIC_ACTIONS[id];
-        if (id == 3 && (groove == 2 || groove == 4 || groove == 5)) label = "Run";
+        if (id == 3 && training_groove_runs(groove)) label = "Run";
         if (id == 8 && groove == 3) label = "Dodge";
         menu_copy_text(c.label, sizeof c.label - 1, menu_translate(label));
         c.id = id;
-        if (id >= 5 && id <= 7) set_variants(c, JUMP_VARIANTS, groove > 1 ? 3 : 2, 0);
+        if (id >= 5 && id <= 7) set_variants(c, JUMP_VARIANTS, training_groove_small_jump(groove) ? 3 : 2, 0);
         if (id == 9 || id == 10) set_variants(c, THROW_VARIANTS, 2, 0);
     }
     return n;

@@ -38,6 +38,10 @@ struct MenusHooks {
     int (*lobby_field_type_char)(int character);
     void (*lobby_item_activate)(const OnlineCardItem* item);
     int (*lobby_own_seat_index)(void);
+    // A player's replays card: the selected row's result shown (1), hidden (0), or no row (-1);
+    // and the message line set (an empty text clears it).
+    int (*lobby_replays_card_selected_shown)(void);
+    void (*lobby_show_message)(const char* text, int error);
     void (*report_card_draw)(void);
     // The answers about the player's place in the room that the online card's key hints read
     // (LobbyUiState, lobby_pages/lobby_ui.h): the room's host, ready, watch offered, not a member.
@@ -45,6 +49,10 @@ struct MenusHooks {
     const int32_t* lobby_ui_own_ready;
     const int32_t* lobby_ui_watch_offered;
     const int32_t* lobby_ui_not_a_member;
+    // The online pages' white fade state (LobbyWhiteFade.state, lobby_pages/lobby_pages.h): 0
+    // none, 1 fading to white before the pages, 2 the pages out of white, 3 fading to white when
+    // leaving, 4 the white clearing after leaving.
+    const int32_t* lobby_white_fade_state;
     // The set-up (setup/setup.h): the updater started beside the program (1 when it started).
     int (*setup_start_updater)(int finish);
     // The HUD's frame cells (hud/hud.h): the pictures made for a cell size, and the HELP page's

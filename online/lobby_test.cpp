@@ -1,4 +1,6 @@
-// The online test settings, read from the environment. No normal run sets them.
+// The online test settings, read from the environment at every lobby connection and router
+// start, and the reading of one variable that the online test mode's switches use. No normal
+// run sets them.
 #include "online/lobby_test.h"
 
 #include <windows.h>

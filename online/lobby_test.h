@@ -1,8 +1,11 @@
 #pragma once
-// What the online tests set, and nothing a normal run touches.
-//
-// The online test settings come from the environment (read again by every lobby_connect and
-// nat_router_start), so that a test run of the whole program sets them too:
+// The online play's test settings and seams, part of the program. The program reads the test
+// settings from the environment at every lobby_connect and nat_router_start, so that a run of
+// the whole program under test (a player's program started by a test, the online test mode)
+// finds its STUN host, route target, gateway and router echoes on stand-ins of the machine; the
+// online test mode reads its own switches through lobby_test_variable. No normal run sets any
+// of them, and unset they change nothing. The lobby clock and the hooks below are the tests'
+// seams: the program never sets them. The settings:
 //   VEXA_ONLINE_TEST_STUN_HOST    the STUN host (port_settings.stun_host)
 //   VEXA_ONLINE_TEST_TARGET       the route and echo target (port_settings.route_target)
 //   VEXA_ONLINE_TEST_GATEWAY      "<gateway>,<local address>" in place of the adapter list, or

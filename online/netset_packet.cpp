@@ -10,6 +10,7 @@
 
 #include "online/lobby_udp.h"
 #include "online/netset_internal.h"
+#include "online/roll.h"
 #include "base/log.h"
 
 static void put_le32(uint8_t* p, uint32_t v) {
@@ -678,9 +679,7 @@ int netset_link_marks(int* loss) {
     return flags;
 }
 
-int netset_round_runs(void);
-
 void netset_pictures_lost(int lost) {
     if (netset_state() != NETSET_RUNNING || netset_is_watching()) return;
-    netset_note_pictures_lost(lost, netset_round_runs());
+    netset_note_pictures_lost(lost, roll_fight_running());
 }

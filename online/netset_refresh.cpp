@@ -77,10 +77,6 @@ int netset_fight_under_way(void) {
     const GameState* g = gs();
     return g && g->mode[1] == 1 && g->mode[2] == 2 && g->mode[3] == 2;
 }
-// A round runs: a fight is under way and the phase's first byte is 3 or 4.
-int netset_round_runs(void) {
-    return netset_fight_under_way() && (gs()->phase[0] == 3 || gs()->phase[0] == 4);
-}
 int netset_fighting_phase(void) {
     return netset_fight_under_way() && gs()->phase[0] == 4;
 }
@@ -317,7 +313,7 @@ int netset_refresh(uint32_t pad_words[2], int controls_read) {
     if (netset_hooks.replay_set_put_inputs)
         netset_hooks.replay_set_put_inputs(n.set_frame, pad_words[0], pad_words[1]);
     roll_sound_frame_begin(int32_t(n.set_frame), 0);
-    const int round_runs = netset_round_runs();
+    const int round_runs = roll_fight_running();
     netset_trace("F %u 1 %d", n.set_frame, round_runs);
     netset_lock();
     n.set_frame++;

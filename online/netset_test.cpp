@@ -1,8 +1,9 @@
 // The online inputs trace ("online_inputs.txt" in the logs folder) and the test line: a bad
 // line simulated between the UDP socket and the set's packet reader, and the other test
-// features. The test settings come only from the environment (VEXA_ONLINE_TEST_*, read as a set
-// begins); the program never sets them, and with none set every datagram reaches the reader at
-// once.
+// features. Both run in the program: every set played writes its trace (the record of the last
+// set, for finding a fault a player reports), and every datagram of a set passes the test line.
+// The test settings come only from the environment (VEXA_ONLINE_TEST_*, read as a set begins);
+// the program never sets them, and with none set every datagram reaches the reader at once.
 #include <winsock2.h>
 #include <windows.h>
 

@@ -5,12 +5,15 @@
 
 #include "replays/replay.h"
 
+struct UiDrawList;
+
 enum {
     REPLAY_PAGE_PATH_SIZE = 260,
     REPLAY_PAGE_ROWS = 4,          // rows shown at a time
     REPLAY_PAGE_FADE_STEP = 25,    // refreshes of a fade state
     REPLAY_PAGE_MESSAGE_MS = 2500, // how long a message line stays
     REPLAY_LIST_MAX = 100000,      // entries a list takes at most
+    REPLAY_CARD_LINES = 15,        // round lines a card shows at most: its height stays within 1080
 };
 
 // One file of a list: its path, its head once read, and whether its result is shown and it is
@@ -50,6 +53,25 @@ struct ReplayPageState {
 };
 extern ReplayPageState replay_page;
 
+// What the list drawing needs for one frame, filled by the page or by the online pages (a
+// lobby player's replays); every pointer is borrowed for the call.
+struct ReplayListView {
+    int32_t tab; // 0 Recent, 1 Saved
+    const ReplayListEntry* entries;
+    int32_t count;
+    int32_t selection;
+    int32_t first_visible;
+    int32_t card_open;
+    int32_t english;
+    const char* title;   // the online pages' own title in place of the tabs, or null
+    const char* message; // the message line, or null / "" for none
+    int32_t card_button; // the card's selected button: 0 View Replay, 1 the result
+    // The menus' fixed action keys (menu_draw_action_key): a cap drawn, or measured with no
+    // list; null draws no caps.
+    double (*key_cap)(UiDrawList* list, int action, double x, double y, double height);
+    int32_t list_coming; // the list is still on its way: no "no replays" line yet
+};
+
 // The page's pictures' halving: how often a picture w pixels wide is halved (0-4) to cover
 // size pixels on screen.
 int replay_page_halvings(int32_t width, double size);
@@ -71,6 +93,22 @@ void replay_page_prefetch_pictures(void (*want)(const char* name));
 uint32_t replay_page_input(uint32_t presses);
 // Draws the page for one frame into the menu's draw list.
 void replay_page_draw(void);
+// Draws the list of view (the page, or the online pages' list with its title) into the pixel
+// rectangle x, y, width, height of list, with the card when it is open: *out_x, *out_y the pixel
+// of the design space's point (0, 0) and *out_size pixels a design unit, where the caller draws
+// what goes over it (each may be null).
+void replay_page_frame(UiDrawList* list, double x, double y, double width, double height,
+                       const ReplayListView* view, double* out_x, double* out_y, double* out_size);
+// A two-button confirmation card over a veil, fitted to the pixel rectangle x, y, width, height
+// (the 1440 x 1080 design space): its title, a line under it (null or "" none), the buttons'
+// texts (already translated), the selected one (0 or 1) and whether the first is a dangerous one
+// (drawn red).
+void ui_confirm_card(UiDrawList* list, double x, double y, double width, double height, const char* title,
+                     const char* line, const char* first, const char* second, int selected,
+                     int first_dangerous);
+// The card's height: 420 + 44 a round of the head when the result is shown and the head holds
+// rounds (at most REPLAY_CARD_LINES of them), else 408.
+double replay_card_height(const ReplayListEntry* entry);
 // Reads the heads of entries [first, end) not read yet; an entry whose file holds no replay of
 // this build is removed (the rows behind move up, *count drops). 1 when one was removed.
 int replay_list_read_heads(int tab, ReplayListEntry* entries, int32_t* count, int first, int end);

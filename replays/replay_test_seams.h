@@ -28,3 +28,14 @@ struct ReplaySetView {
     uint32_t decided_write, left_write;
 };
 void replay_set_view_for_tests(ReplaySetView* view);
+// One text the REPLAYS page's list drawing or a confirmation card drew: the string, its size,
+// its place in design units, its colour (0xRRGGBB) and alignment (UI_ALIGN_*).
+struct ReplayPageText {
+    const char* text;
+    double size;
+    double x, y;
+    uint32_t colour;
+    int32_t align;
+};
+// Told every text the page's drawing draws (null: nothing).
+void replay_page_text_watch_for_tests(void (*watch)(const ReplayPageText* text));

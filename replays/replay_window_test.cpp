@@ -1,6 +1,8 @@
 // The scripted viewer test: built-in scripts of steps that wait for the viewer's states, give it
-// buttons and save the window's pictures, one step a pass. A test switch: nothing runs until a
-// test names a picture folder.
+// buttons and save the window's pictures, one step a pass. The frame loop runs its step every
+// pass, so that a test drives the REPLAYS page and the viewer through the whole program's frames
+// as a player would; it is a test switch: nothing runs until a test names a picture folder
+// (replay_window_test_for_tests), which no setting does.
 #include "replays/replay.h"
 #include "replays/replay_page.h"
 #include "replays/replays_hooks.h"

@@ -4,9 +4,9 @@
 // The containers of the console game's data, filled with what is known of it and zero
 // elsewhere. Tables at offsets the game's layout does not give are laid out by the
 // generator: the accessed tables in the order of runtime/gmem_places.def (at their known
-// sizes, or sharing the room left), then the tables no accessor reaches (16 bytes each, no
-// name), each at a 4-byte boundary in the space the known tables leave, every table distinct
-// and inside the image.
+// sizes, or sharing the room left), then the rows that known pointer tables point at, then
+// the tables no accessor reaches (16 bytes each), these two without a name, each at a 4-byte
+// boundary in the space the known tables leave, every table distinct and inside the image.
 #include "runtime/game_data.h"
 #include "runtime/gmem.h"
 
@@ -235,19 +235,19 @@ static constexpr uint8_t known_default_ranking_tables[2816] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_name_code_texts[333] = {
-    0xA8, 0xBA, 0x01, 0x7C, 0xAA, 0xBA, 0x01, 0x7C, 0xAC, 0xBA, 0x01, 0x7C, 0xAE, 0xBA, 0x01, 0x7C, 0xB0,
-    0xBA, 0x01, 0x7C, 0xB2, 0xBA, 0x01, 0x7C, 0xB4, 0xBA, 0x01, 0x7C, 0xB6, 0xBA, 0x01, 0x7C, 0xB8, 0xBA,
-    0x01, 0x7C, 0xBA, 0xBA, 0x01, 0x7C, 0xBC, 0xBA, 0x01, 0x7C, 0xBE, 0xBA, 0x01, 0x7C, 0xC0, 0xBA, 0x01,
-    0x7C, 0xC2, 0xBA, 0x01, 0x7C, 0xC4, 0xBA, 0x01, 0x7C, 0xC6, 0xBA, 0x01, 0x7C, 0xC8, 0xBA, 0x01, 0x7C,
-    0xCA, 0xBA, 0x01, 0x7C, 0xCC, 0xBA, 0x01, 0x7C, 0xCE, 0xBA, 0x01, 0x7C, 0xD0, 0xBA, 0x01, 0x7C, 0xD2,
-    0xBA, 0x01, 0x7C, 0xD4, 0xBA, 0x01, 0x7C, 0xD6, 0xBA, 0x01, 0x7C, 0xD8, 0xBA, 0x01, 0x7C, 0xDA, 0xBA,
-    0x01, 0x7C, 0xDC, 0xBA, 0x01, 0x7C, 0xDE, 0xBA, 0x01, 0x7C, 0xE0, 0xBA, 0x01, 0x7C, 0xE2, 0xBA, 0x01,
-    0x7C, 0xE4, 0xBA, 0x01, 0x7C, 0xE6, 0xBA, 0x01, 0x7C, 0xE8, 0xBA, 0x01, 0x7C, 0xEA, 0xBA, 0x01, 0x7C,
-    0xEC, 0xBA, 0x01, 0x7C, 0xEE, 0xBA, 0x01, 0x7C, 0xF0, 0xBA, 0x01, 0x7C, 0xF2, 0xBA, 0x01, 0x7C, 0xF4,
-    0xBA, 0x01, 0x7C, 0xF6, 0xBA, 0x01, 0x7C, 0xF8, 0xBA, 0x01, 0x7C, 0xFA, 0xBA, 0x01, 0x7C, 0xFC, 0xBA,
-    0x01, 0x7C, 0xFE, 0xBA, 0x01, 0x7C, 0x00, 0xBB, 0x01, 0x7C, 0x03, 0xBB, 0x01, 0x7C, 0x06, 0xBB, 0x01,
-    0x7C, 0x09, 0xBB, 0x01, 0x7C, 0x0B, 0xBB, 0x01, 0x7C, 0x0E, 0xBB, 0x01, 0x7C, 0x11, 0xBB, 0x01, 0x7C,
-    0x14, 0xBB, 0x01, 0x7C, 0x17, 0xBB, 0x01, 0x7C, 0x1A, 0xBB, 0x01, 0x7C, 0x41, 0x00, 0x42, 0x00, 0x43,
+    0x0C, 0xB8, 0x01, 0x7C, 0x0E, 0xB8, 0x01, 0x7C, 0x10, 0xB8, 0x01, 0x7C, 0x12, 0xB8, 0x01, 0x7C, 0x14,
+    0xB8, 0x01, 0x7C, 0x16, 0xB8, 0x01, 0x7C, 0x18, 0xB8, 0x01, 0x7C, 0x1A, 0xB8, 0x01, 0x7C, 0x1C, 0xB8,
+    0x01, 0x7C, 0x1E, 0xB8, 0x01, 0x7C, 0x20, 0xB8, 0x01, 0x7C, 0x22, 0xB8, 0x01, 0x7C, 0x24, 0xB8, 0x01,
+    0x7C, 0x26, 0xB8, 0x01, 0x7C, 0x28, 0xB8, 0x01, 0x7C, 0x2A, 0xB8, 0x01, 0x7C, 0x2C, 0xB8, 0x01, 0x7C,
+    0x2E, 0xB8, 0x01, 0x7C, 0x30, 0xB8, 0x01, 0x7C, 0x32, 0xB8, 0x01, 0x7C, 0x34, 0xB8, 0x01, 0x7C, 0x36,
+    0xB8, 0x01, 0x7C, 0x38, 0xB8, 0x01, 0x7C, 0x3A, 0xB8, 0x01, 0x7C, 0x3C, 0xB8, 0x01, 0x7C, 0x3E, 0xB8,
+    0x01, 0x7C, 0x40, 0xB8, 0x01, 0x7C, 0x42, 0xB8, 0x01, 0x7C, 0x44, 0xB8, 0x01, 0x7C, 0x46, 0xB8, 0x01,
+    0x7C, 0x48, 0xB8, 0x01, 0x7C, 0x4A, 0xB8, 0x01, 0x7C, 0x4C, 0xB8, 0x01, 0x7C, 0x4E, 0xB8, 0x01, 0x7C,
+    0x50, 0xB8, 0x01, 0x7C, 0x52, 0xB8, 0x01, 0x7C, 0x54, 0xB8, 0x01, 0x7C, 0x56, 0xB8, 0x01, 0x7C, 0x58,
+    0xB8, 0x01, 0x7C, 0x5A, 0xB8, 0x01, 0x7C, 0x5C, 0xB8, 0x01, 0x7C, 0x5E, 0xB8, 0x01, 0x7C, 0x60, 0xB8,
+    0x01, 0x7C, 0x62, 0xB8, 0x01, 0x7C, 0x64, 0xB8, 0x01, 0x7C, 0x67, 0xB8, 0x01, 0x7C, 0x6A, 0xB8, 0x01,
+    0x7C, 0x6D, 0xB8, 0x01, 0x7C, 0x6F, 0xB8, 0x01, 0x7C, 0x72, 0xB8, 0x01, 0x7C, 0x75, 0xB8, 0x01, 0x7C,
+    0x78, 0xB8, 0x01, 0x7C, 0x7B, 0xB8, 0x01, 0x7C, 0x7E, 0xB8, 0x01, 0x7C, 0x41, 0x00, 0x42, 0x00, 0x43,
     0x00, 0x44, 0x00, 0x45, 0x00, 0x46, 0x00, 0x47, 0x00, 0x48, 0x00, 0x49, 0x00, 0x4A, 0x00, 0x4B, 0x00,
     0x4C, 0x00, 0x4D, 0x00, 0x4E, 0x00, 0x4F, 0x00, 0x50, 0x00, 0x51, 0x00, 0x52, 0x00, 0x53, 0x00, 0x54,
     0x00, 0x55, 0x00, 0x56, 0x00, 0x57, 0x00, 0x58, 0x00, 0x59, 0x00, 0x5A, 0x00, 0x2E, 0x00, 0x2C, 0x00,
@@ -255,8 +255,8 @@ static constexpr uint8_t known_name_code_texts[333] = {
     0x00, 0x39, 0x00, 0x21, 0x00, 0x3F, 0x00, 0x2D, 0x00, 0x26, 0x00, 0x20, 0x00, 0x5F, 0x00, 0x5E, 0x5A,
     0x00, 0x5E, 0x42, 0x00, 0x5E, 0x43, 0x00, 0x40, 0x00, 0x5E, 0x4C, 0x00, 0x5E, 0x4B, 0x00, 0x5E, 0x46,
     0x00, 0x5E, 0x47, 0x00, 0x5E, 0x48, 0x00, 0x5E, 0x49, 0x00};
-static constexpr uint8_t known_place_suffixes[16] = {0x11, 0xBB, 0x01, 0x7C, 0x14, 0xBB, 0x01, 0x7C,
-                                                     0x17, 0xBB, 0x01, 0x7C, 0x1A, 0xBB, 0x01, 0x7C};
+static constexpr uint8_t known_place_suffixes[16] = {0x75, 0xB8, 0x01, 0x7C, 0x78, 0xB8, 0x01, 0x7C,
+                                                     0x7B, 0xB8, 0x01, 0x7C, 0x7E, 0xB8, 0x01, 0x7C};
 static constexpr uint8_t known_option_defaults[3] = {0x02, 0x02, 0x01};
 static constexpr uint8_t known_continue_digit_models[12] = {0x1F, 0x00, 0x00, 0x00, 0x15, 0x00,
                                                             0x00, 0x00, 0x0B, 0x00, 0x00, 0x00};
@@ -454,12 +454,6 @@ static constexpr uint8_t known_stun_dust_places[64] = {
     0xE8, 0xFF, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x00,
     0xD8, 0xFF, 0xFD, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xED, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x12, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00};
-static constexpr uint8_t known_stun_kinds[80] = {
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x9F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x9F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEC, 0x5A, 0xE4, 0xFF, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_dizzy_birds[32] = {
     0x90, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x91, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, 0x00,
     0x90, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x00, 0x00, 0x91, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x00, 0x00};
@@ -831,9 +825,9 @@ static constexpr uint8_t known_opening_title_heights[132] = {
     0x5C, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEC, 0x51, 0x38, 0xC0, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_pause_item_names[202] = {
-    0xC4, 0x88, 0x02, 0x7C, 0xCD, 0x88, 0x02, 0x7C, 0xD2, 0x88, 0x02, 0x7C, 0xE6, 0x88, 0x02, 0x7C, 0xF3,
-    0x88, 0x02, 0x7C, 0x04, 0x89, 0x02, 0x7C, 0x0C, 0x89, 0x02, 0x7C, 0x1A, 0x89, 0x02, 0x7C, 0x29, 0x89,
-    0x02, 0x7C, 0x39, 0x89, 0x02, 0x7C, 0x45, 0x89, 0x02, 0x7C, 0x53, 0x89, 0x02, 0x7C, 0x43, 0x4F, 0x4E,
+    0xE4, 0x87, 0x02, 0x7C, 0xED, 0x87, 0x02, 0x7C, 0xF2, 0x87, 0x02, 0x7C, 0x06, 0x88, 0x02, 0x7C, 0x13,
+    0x88, 0x02, 0x7C, 0x24, 0x88, 0x02, 0x7C, 0x2C, 0x88, 0x02, 0x7C, 0x3A, 0x88, 0x02, 0x7C, 0x49, 0x88,
+    0x02, 0x7C, 0x59, 0x88, 0x02, 0x7C, 0x65, 0x88, 0x02, 0x7C, 0x73, 0x88, 0x02, 0x7C, 0x43, 0x4F, 0x4E,
     0x54, 0x49, 0x4E, 0x55, 0x45, 0x00, 0x45, 0x58, 0x49, 0x54, 0x00, 0x43, 0x4F, 0x4E, 0x54, 0x52, 0x4F,
     0x4C, 0x4C, 0x45, 0x52, 0x20, 0x53, 0x45, 0x54, 0x54, 0x49, 0x4E, 0x47, 0x53, 0x00, 0x43, 0x4F, 0x4D,
     0x4D, 0x41, 0x4E, 0x44, 0x20, 0x4C, 0x49, 0x53, 0x54, 0x00, 0x43, 0x48, 0x41, 0x52, 0x41, 0x43, 0x54,
@@ -845,10 +839,10 @@ static constexpr uint8_t known_pause_item_names[202] = {
     0x55, 0x4C, 0x54, 0x00, 0x57, 0x49, 0x4E, 0x44, 0x4F, 0x57, 0x20, 0x4F, 0x46, 0x46, 0x00};
 static constexpr uint8_t known_pause_sound_pans[3] = {0x08, 0x00, 0x0F};
 static constexpr uint8_t known_controller_value_names[156] = {
-    0xEC, 0xCD, 0x00, 0x7C, 0xF4, 0xCD, 0x00, 0x7C, 0xFC, 0xCD, 0x00, 0x7C, 0x04, 0xCE, 0x00, 0x7C,
-    0x0B, 0xCE, 0x00, 0x7C, 0x12, 0xCE, 0x00, 0x7C, 0x19, 0xCE, 0x00, 0x7C, 0x21, 0xCE, 0x00, 0x7C,
-    0x28, 0xCE, 0x00, 0x7C, 0x30, 0xCE, 0x00, 0x7C, 0x38, 0xCE, 0x00, 0x7C, 0x40, 0xCE, 0x00, 0x7C,
-    0x4A, 0xCE, 0x00, 0x7C, 0x4C, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4D, 0x2E, 0x50, 0x55,
+    0x2C, 0xCA, 0x00, 0x7C, 0x34, 0xCA, 0x00, 0x7C, 0x3C, 0xCA, 0x00, 0x7C, 0x44, 0xCA, 0x00, 0x7C,
+    0x4B, 0xCA, 0x00, 0x7C, 0x52, 0xCA, 0x00, 0x7C, 0x59, 0xCA, 0x00, 0x7C, 0x61, 0xCA, 0x00, 0x7C,
+    0x68, 0xCA, 0x00, 0x7C, 0x70, 0xCA, 0x00, 0x7C, 0x78, 0xCA, 0x00, 0x7C, 0x80, 0xCA, 0x00, 0x7C,
+    0x8A, 0xCA, 0x00, 0x7C, 0x4C, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4D, 0x2E, 0x50, 0x55,
     0x4E, 0x43, 0x48, 0x00, 0x48, 0x2E, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x00, 0x4C, 0x2E, 0x4B, 0x49,
     0x43, 0x4B, 0x00, 0x4D, 0x2E, 0x4B, 0x49, 0x43, 0x4B, 0x00, 0x48, 0x2E, 0x4B, 0x49, 0x43, 0x4B,
     0x00, 0x50, 0x55, 0x4E, 0x43, 0x48, 0x78, 0x33, 0x00, 0x4B, 0x49, 0x43, 0x4B, 0x78, 0x33, 0x00,
@@ -856,11 +850,11 @@ static constexpr uint8_t known_controller_value_names[156] = {
     0x48, 0x2E, 0x50, 0x2B, 0x48, 0x2E, 0x4B, 0x00, 0x43, 0x48, 0x4F, 0x55, 0x48, 0x41, 0x54, 0x53,
     0x55, 0x00, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x2D, 0x00};
 static constexpr uint8_t known_controller_setting_names[160] = {
-    0x68, 0xCB, 0x00, 0x7C, 0x6A, 0xCB, 0x00, 0x7C, 0x6C, 0xCB, 0x00, 0x7C, 0x6E, 0xCB, 0x00, 0x7C,
-    0x70, 0xCB, 0x00, 0x7C, 0x72, 0xCB, 0x00, 0x7C, 0x74, 0xCB, 0x00, 0x7C, 0x7C, 0xCB, 0x00, 0x7C,
-    0x8D, 0xCB, 0x00, 0x7C, 0x94, 0xCB, 0x00, 0x7C, 0x96, 0xCB, 0x00, 0x7C, 0x98, 0xCB, 0x00, 0x7C,
-    0x9A, 0xCB, 0x00, 0x7C, 0x9C, 0xCB, 0x00, 0x7C, 0x9E, 0xCB, 0x00, 0x7C, 0xA0, 0xCB, 0x00, 0x7C,
-    0xA8, 0xCB, 0x00, 0x7C, 0xB9, 0xCB, 0x00, 0x7C, 0x58, 0x00, 0x59, 0x00, 0x4C, 0x00, 0x41, 0x00,
+    0x94, 0xC7, 0x00, 0x7C, 0x96, 0xC7, 0x00, 0x7C, 0x98, 0xC7, 0x00, 0x7C, 0x9A, 0xC7, 0x00, 0x7C,
+    0x9C, 0xC7, 0x00, 0x7C, 0x9E, 0xC7, 0x00, 0x7C, 0xA0, 0xC7, 0x00, 0x7C, 0xA8, 0xC7, 0x00, 0x7C,
+    0xB9, 0xC7, 0x00, 0x7C, 0xC0, 0xC7, 0x00, 0x7C, 0xC2, 0xC7, 0x00, 0x7C, 0xC4, 0xC7, 0x00, 0x7C,
+    0xC6, 0xC7, 0x00, 0x7C, 0xC8, 0xC7, 0x00, 0x7C, 0xCA, 0xC7, 0x00, 0x7C, 0xCC, 0xC7, 0x00, 0x7C,
+    0xD4, 0xC7, 0x00, 0x7C, 0xE5, 0xC7, 0x00, 0x7C, 0x58, 0x00, 0x59, 0x00, 0x4C, 0x00, 0x41, 0x00,
     0x42, 0x00, 0x52, 0x00, 0x56, 0x49, 0x42, 0x52, 0x41, 0x54, 0x45, 0x00, 0x44, 0x45, 0x46, 0x41,
     0x55, 0x4C, 0x54, 0x20, 0x53, 0x45, 0x54, 0x54, 0x49, 0x4E, 0x47, 0x53, 0x00, 0x52, 0x45, 0x54,
     0x55, 0x52, 0x4E, 0x00, 0x58, 0x00, 0x59, 0x00, 0x5A, 0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00,
@@ -1682,7 +1676,7 @@ static constexpr uint8_t known_event_targets[24] = {0x00, 0x00, 0x00, 0x00, 0x00
                                                     0xCD, 0xCC, 0x94, 0x41, 0x00, 0x00, 0x00, 0x00};
 static constexpr uint8_t known_event_views[4] = {0x00, 0x00, 0x2C, 0x42};
 static constexpr uint8_t known_event_lines[56] = {
-    0x6C, 0x10, 0x01, 0x7C, 0x84, 0x10, 0x01, 0x7C, 0xEB, 0x00, 0x00, 0xFF, 0x69, 0x00,
+    0xB0, 0x0D, 0x01, 0x7C, 0xC8, 0x0D, 0x01, 0x7C, 0xEB, 0x00, 0x00, 0xFF, 0x69, 0x00,
     0x02, 0x00, 0x14, 0x00, 0x00, 0xFF, 0x23, 0x00, 0x00, 0xFF, 0x69, 0x00, 0x05, 0x01,
     0xFF, 0xFF, 0x00, 0x00, 0xEB, 0x00, 0x00, 0xFF, 0x69, 0x00, 0x02, 0x01, 0x14, 0x00,
     0x00, 0xFF, 0x23, 0x00, 0x00, 0xFF, 0x69, 0x00, 0x05, 0x00, 0xFF, 0xFF, 0x00, 0x00};
@@ -1764,6 +1758,237 @@ static constexpr uint8_t known_letter_rises[20] = {0x89, 0x88, 0x08, 0x3D, 0x89,
                                                    0x10, 0x3D, 0x8C, 0x90, 0x10, 0x3D};
 static constexpr uint8_t known_last_waits[10] = {0x0C, 0x00, 0x0C, 0x00, 0x0C, 0x00, 0x58, 0x02, 0x58, 0x02};
 static constexpr uint8_t known_ending_shake_points[4] = {0x0A, 0x02, 0x02, 0x02};
+static constexpr uint8_t known_ranking_groove_texts[64] = {
+    0xD4, 0xD2, 0x02, 0x7C, 0xD8, 0xD2, 0x02, 0x7C, 0xDC, 0xD2, 0x02, 0x7C, 0xE0, 0xD2, 0x02, 0x7C,
+    0xE4, 0xD2, 0x02, 0x7C, 0xE8, 0xD2, 0x02, 0x7C, 0xEC, 0xD2, 0x02, 0x7C, 0xF0, 0xD2, 0x02, 0x7C,
+    0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x00, 0x00,
+    0x20, 0x20, 0x00, 0x00, 0x20, 0x20, 0x00, 0x00, 0x45, 0x58, 0x31, 0x00, 0x45, 0x58, 0x32, 0x00};
+static constexpr uint8_t known_stun_kinds[80] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x9F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15, 0x9F, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEC, 0x5A, 0xE4, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_dust_frames[16] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_groove_ability_marks[80] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_character_groove_models[16] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_sound_pans[16] = {0xF0, 0xF5, 0xF8, 0xFA, 0xFC, 0xFD, 0xFE, 0xFF,
+                                                 0x01, 0x02, 0x03, 0x04, 0x06, 0x08, 0x0B, 0x10};
+static constexpr uint8_t known_sound_levels[128] = {
+    0x00, 0x01, 0x02, 0x04, 0x0A, 0x0F, 0x14, 0x19, 0x1D, 0x21, 0x25, 0x28, 0x2B, 0x2E, 0x30, 0x32,
+    0x34, 0x36, 0x38, 0x3A, 0x3C, 0x3E, 0x40, 0x42, 0x44, 0x45, 0x46, 0x48, 0x49, 0x4A, 0x4B, 0x4C,
+    0x4D, 0x4E, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C,
+    0x5D, 0x5E, 0x5F, 0x5F, 0x60, 0x60, 0x61, 0x61, 0x62, 0x62, 0x63, 0x63, 0x64, 0x64, 0x65, 0x65,
+    0x66, 0x66, 0x67, 0x67, 0x68, 0x68, 0x69, 0x69, 0x6A, 0x6A, 0x6B, 0x6B, 0x6C, 0x6C, 0x6D, 0x6D,
+    0x6E, 0x6E, 0x6F, 0x6F, 0x70, 0x70, 0x71, 0x71, 0x72, 0x72, 0x73, 0x73, 0x74, 0x74, 0x75, 0x75,
+    0x76, 0x76, 0x76, 0x77, 0x77, 0x77, 0x78, 0x78, 0x78, 0x79, 0x79, 0x79, 0x7A, 0x7A, 0x7A, 0x7B,
+    0x7B, 0x7B, 0x7C, 0x7C, 0x7C, 0x7D, 0x7D, 0x7D, 0x7E, 0x7E, 0x7E, 0x7E, 0x7F, 0x7F, 0x7F, 0x7F};
+static constexpr uint8_t known_sound_default_level[1] = {0x7F};
+static constexpr uint8_t known_music_volumes[256] = {
+    0x19, 0xFC, 0x15, 0xFE, 0x2A, 0xFE, 0x3E, 0xFE, 0x43, 0xFE, 0x5A, 0xFE, 0x66, 0xFE, 0x70, 0xFE,
+    0x75, 0xFE, 0x7A, 0xFE, 0x7F, 0xFE, 0x84, 0xFE, 0x89, 0xFE, 0x8E, 0xFE, 0x98, 0xFE, 0x9D, 0xFE,
+    0xA2, 0xFE, 0xA6, 0xFE, 0xAA, 0xFE, 0xAE, 0xFE, 0xB2, 0xFE, 0xB6, 0xFE, 0xBA, 0xFE, 0xBE, 0xFE,
+    0xC2, 0xFE, 0xC5, 0xFE, 0xC8, 0xFE, 0xCB, 0xFE, 0xCE, 0xFE, 0xD1, 0xFE, 0xD4, 0xFE, 0xD7, 0xFE,
+    0xDA, 0xFE, 0xDD, 0xFE, 0xE0, 0xFE, 0xE3, 0xFE, 0xE6, 0xFE, 0xE9, 0xFE, 0xEC, 0xFE, 0xEF, 0xFE,
+    0xF2, 0xFE, 0xF5, 0xFE, 0xF8, 0xFE, 0xFB, 0xFE, 0xFE, 0xFE, 0x01, 0xFF, 0x04, 0xFF, 0x07, 0xFF,
+    0x0A, 0xFF, 0x0E, 0xFF, 0x12, 0xFF, 0x16, 0xFF, 0x1A, 0xFF, 0x1E, 0xFF, 0x22, 0xFF, 0x26, 0xFF,
+    0x2A, 0xFF, 0x2E, 0xFF, 0x32, 0xFF, 0x36, 0xFF, 0x3A, 0xFF, 0x3E, 0xFF, 0x42, 0xFF, 0x46, 0xFF,
+    0x4A, 0xFF, 0x4E, 0xFF, 0x52, 0xFF, 0x56, 0xFF, 0x5A, 0xFF, 0x5E, 0xFF, 0x62, 0xFF, 0x66, 0xFF,
+    0x6A, 0xFF, 0x6D, 0xFF, 0x70, 0xFF, 0x73, 0xFF, 0x76, 0xFF, 0x79, 0xFF, 0x7C, 0xFF, 0x7F, 0xFF,
+    0x82, 0xFF, 0x85, 0xFF, 0x88, 0xFF, 0x8B, 0xFF, 0x8E, 0xFF, 0x91, 0xFF, 0x94, 0xFF, 0x97, 0xFF,
+    0x9A, 0xFF, 0x93, 0xFF, 0x96, 0xFF, 0x99, 0xFF, 0x9C, 0xFF, 0x9F, 0xFF, 0xA2, 0xFF, 0xA5, 0xFF,
+    0xA8, 0xFF, 0xAB, 0xFF, 0xAD, 0xFF, 0xB0, 0xFF, 0xB3, 0xFF, 0xB6, 0xFF, 0xB9, 0xFF, 0xBC, 0xFF,
+    0xBF, 0xFF, 0xC2, 0xFF, 0xC5, 0xFF, 0xC8, 0xFF, 0xCB, 0xFF, 0xCE, 0xFF, 0xD1, 0xFF, 0xD4, 0xFF,
+    0xD8, 0xFF, 0xDB, 0xFF, 0xDE, 0xFF, 0xE1, 0xFF, 0xE4, 0xFF, 0xE7, 0xFF, 0xEA, 0xFF, 0xED, 0xFF,
+    0xF0, 0xFF, 0xF3, 0xFF, 0xF5, 0xFF, 0xF8, 0xFF, 0xFB, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+static constexpr uint8_t known_select_sounds_file[2] = {0x2E, 0x02};
+static constexpr uint8_t known_after_match_sounds_file[2] = {0x2D, 0x02};
+static constexpr uint8_t known_menu_sounds_file[2] = {0x2F, 0x02};
+static constexpr uint8_t known_scene_sounds_files[8] = {0x30, 0x02, 0x31, 0x02, 0x32, 0x02, 0x33, 0x02};
+static constexpr uint8_t known_system_sound_table[1288] = {
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+    0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x10, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xFE, 0x00};
+static constexpr uint8_t known_box_places[24] = {0x78, 0x00, 0x40, 0x00, 0x78, 0x00, 0x5A, 0x01,
+                                                 0xB4, 0x00, 0x40, 0x00, 0xB4, 0x00, 0x5A, 0x01,
+                                                 0x3C, 0x00, 0x40, 0x00, 0x3C, 0x00, 0x5A, 0x01};
+static constexpr uint8_t known_display_modes[8] = {0x80, 0x02, 0x00, 0x00, 0xE0, 0x01, 0x00, 0x00};
+static constexpr uint8_t known_plain_texture_making[8] = {0x08, 0x00, 0x08, 0x00, 0x01, 0x01, 0x00, 0x00};
+static constexpr uint8_t known_default_settings[132] = {
+    0x02, 0x02, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x00, 0x00, 0x01,
+    0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x01, 0x01, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_character_throws[192] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x1B, 0x49, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_continue_places[24] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_opening_heights_2[4] = {0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_screen_file_places[544] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+static constexpr uint8_t known_max_mode_curve_lengths[6] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// The rows that known pointer tables point at (tables without a name).
+static constexpr uint8_t rows_0[20] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00,
+    0x11, 0x00, 0x01, 0x01, 0x11, 0x00, 0x01, 0x02, 0x11, 0x00}; // gauge pieces of groove 0
+static constexpr uint8_t rows_1[8] = {0x02, 0x00, 0x00, 0x00,
+                                      0x03, 0x00, 0x11, 0x00}; // gauge pieces of groove 1
+static constexpr uint8_t rows_2[8] = {0x04, 0x00, 0x00, 0x00,
+                                      0x05, 0x00, 0x11, 0x00}; // gauge pieces of groove 2
+static constexpr uint8_t rows_3[8] = {0x06, 0x00, 0x00, 0x00,
+                                      0x07, 0x00, 0x11, 0x00}; // gauge pieces of groove 3
+static constexpr uint8_t rows_4[40] = {0x08, 0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00, 0x08, 0x02, 0x00,
+                                       0x00, 0x08, 0x03, 0x00, 0x00, 0x08, 0x04, 0x00, 0x00, 0x08, 0x05,
+                                       0x00, 0x00, 0x08, 0x06, 0x00, 0x00, 0x09, 0x00, 0x11, 0x00, 0x09,
+                                       0x01, 0x11, 0x00, 0x09, 0x02, 0x11, 0x00}; // gauge pieces of groove 4
+static constexpr uint8_t rows_5[12] = {0x0B, 0x00, 0x11, 0x00, 0x0A, 0x00,
+                                       0x00, 0x00, 0x0A, 0x01, 0x00, 0x00}; // gauge pieces of groove 5
+static constexpr uint8_t rows_6[64] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}; // stun pieces
+static constexpr uint8_t rows_7[64] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}; // stun pieces of kind 3
+static constexpr uint8_t rows_8[7] = {0x40, 0x48, 0x30, 0x38, 0x58, 0x60, 0x68};   // stun pictures
+static constexpr uint8_t rows_9[4] = {0x20, 0x80, 0xE7, 0x00};                     // dust book 0
+static constexpr uint8_t rows_10[72] = {
+    0x01, 0x00, 0xD5, 0x00, 0x01, 0x00, 0xD6, 0x00, 0x01, 0x00, 0xD7, 0x00, 0x01, 0x00, 0xD8,
+    0x00, 0x01, 0x00, 0xD9, 0x00, 0x01, 0x00, 0xDA, 0x00, 0x01, 0x00, 0xDB, 0x00, 0x02, 0x00,
+    0xDC, 0x00, 0x02, 0x00, 0xDD, 0x00, 0x02, 0x00, 0xDE, 0x00, 0x02, 0x00, 0xDF, 0x00, 0x02,
+    0x00, 0xE0, 0x00, 0x02, 0x00, 0xE1, 0x00, 0x02, 0x00, 0xE2, 0x00, 0x02, 0x00, 0xE3, 0x00,
+    0x02, 0x00, 0xE4, 0x00, 0x02, 0x00, 0xE5, 0x00, 0x05, 0x80, 0xE6, 0x00}; // dust book 1
 
 static constexpr ConstDataImage build_image() {
     ConstDataImage image{};
@@ -1771,169 +1996,271 @@ static constexpr ConstDataImage build_image() {
     put_file_name(image, 1, "FONT.BIN");
     put_file_name(image, 2, "FONT_E.BIN");
     put_file_name(image, 3, "DEBUG.BIN");
+    put_file_name(image, 5, "MESJ_WIN.BIN");
+    put_file_name(image, 518, "ADX_GRV.BIN");
+    put_file_name(image, 555, "ADX_MENU.BIN");
+    put_file_name(image, 556, "SND_COMN.BIN");
+    put_file_name(image, 557, "SND_CONT.BIN");
+    put_file_name(image, 558, "SND_SELE.BIN");
+    put_file_name(image, 559, "SND_OPEN.BIN");
+    put_file_name(image, 560, "SND_DM01.BIN");
+    put_file_name(image, 561, "SND_DM02.BIN");
+    put_file_name(image, 562, "SND_END1.BIN");
+    put_file_name(image, 563, "SND_END2.BIN");
+    put_file_name(image, 564, "SND_ST00.BIN");
+    put_file_name(image, 565, "SND_ST01.BIN");
+    put_file_name(image, 566, "SND_ST02.BIN");
+    put_file_name(image, 567, "SND_ST03.BIN");
+    put_file_name(image, 568, "SND_ST04.BIN");
+    put_file_name(image, 569, "SND_ST05.BIN");
+    put_file_name(image, 570, "SND_ST06.BIN");
+    put_file_name(image, 571, "SND_ST07.BIN");
+    put_file_name(image, 572, "SND_ST08.BIN");
+    put_file_name(image, 573, "SND_ST09.BIN");
+    put_file_name(image, 574, "SND_PL00.BIN");
+    put_file_name(image, 575, "SND_PL01.BIN");
+    put_file_name(image, 576, "SND_PL02.BIN");
+    put_file_name(image, 577, "SND_PL03.BIN");
+    put_file_name(image, 578, "SND_PL04.BIN");
+    put_file_name(image, 579, "SND_PL05.BIN");
+    put_file_name(image, 580, "SND_PL06.BIN");
+    put_file_name(image, 581, "SND_PL07.BIN");
+    put_file_name(image, 582, "SND_PL08.BIN");
+    put_file_name(image, 583, "SND_PL09.BIN");
+    put_file_name(image, 584, "SND_PL0A.BIN");
+    put_file_name(image, 585, "SND_PL0B.BIN");
+    put_file_name(image, 586, "SND_PL0C.BIN");
+    put_file_name(image, 587, "SND_PL0D.BIN");
+    put_file_name(image, 588, "SND_PL0E.BIN");
+    put_file_name(image, 589, "SND_PL0F.BIN");
+    put_file_name(image, 590, "SND_PL10.BIN");
+    put_file_name(image, 591, "SND_PL11.BIN");
+    put_file_name(image, 592, "SND_PL12.BIN");
+    put_file_name(image, 593, "SND_PL13.BIN");
+    put_file_name(image, 594, "SND_PL14.BIN");
+    put_file_name(image, 595, "SND_PL15.BIN");
+    put_file_name(image, 596, "SND_PL16.BIN");
+    put_file_name(image, 597, "SND_PL17.BIN");
+    put_file_name(image, 598, "SND_PL18.BIN");
+    put_file_name(image, 599, "SND_PL19.BIN");
+    put_file_name(image, 600, "SND_PL1A.BIN");
+    put_file_name(image, 601, "SND_PL1B.BIN");
+    put_file_name(image, 602, "SND_PL1C.BIN");
+    put_file_name(image, 603, "SND_PL1D.BIN");
+    put_file_name(image, 604, "SND_PL1E.BIN");
+    put_file_name(image, 605, "SND_PL1F.BIN");
+    put_file_name(image, 606, "SND_PL20.BIN");
+    put_file_name(image, 607, "SND_PL21.BIN");
+    put_file_name(image, 608, "SND_PL22.BIN");
+    put_file_name(image, 609, "SND_PL23.BIN");
+    put_file_name(image, 610, "SND_PL24.BIN");
+    put_file_name(image, 611, "SND_PL25.BIN");
+    put_file_name(image, 612, "SND_PL26.BIN");
+    put_file_name(image, 613, "SND_PL27.BIN");
+    put_file_name(image, 614, "SND_PL28.BIN");
+    put_file_name(image, 615, "SND_PL29.BIN");
+    put_file_name(image, 616, "SND_PL2A.BIN");
+    put_file_name(image, 617, "SND_PL2B.BIN");
+    put_file_name(image, 618, "SND_PL2C.BIN");
+    put_file_name(image, 619, "SND_PL2D.BIN");
+    put_file_name(image, 620, "SND_PL2E.BIN");
+    put_file_name(image, 621, "SND_PL2F.BIN");
     put_file_name(image, 622, "DCMDMCK.BIN");
-    put_bytes(image, 0x2CC50, known_rank_start_levels, sizeof known_rank_start_levels);
-    put_bytes(image, 0x2CBE0, known_rank_round_drops, sizeof known_rank_round_drops);
-    put_bytes(image, 0x2CBA0, known_rank_random_drops, sizeof known_rank_random_drops);
-    put_bytes(image, 0x2CB60, known_rank_random_changes, sizeof known_rank_random_changes);
-    put_bytes(image, 0x2CBF0, known_rank_stage_levels, sizeof known_rank_stage_levels);
-    put_bytes(image, 0x3D558, known_stick_directions, sizeof known_stick_directions);
-    put_bytes(image, 0x27B7C, known_palette_effect_kinds, sizeof known_palette_effect_kinds);
-    put_bytes(image, 0x186B4, known_joining_colours, sizeof known_joining_colours);
-    put_bytes(image, 0x186E4, known_joining_key_frames, sizeof known_joining_key_frames);
-    put_bytes(image, 0x1897C, known_joining_left_keys, sizeof known_joining_left_keys);
-    put_bytes(image, 0x18EAC, known_joining_right_keys, sizeof known_joining_right_keys);
-    put_bytes(image, 0x18C14, known_joining_letter_turns, sizeof known_joining_letter_turns);
-    put_bytes(image, 0x0E5E8, known_default_ranking_tables, sizeof known_default_ranking_tables);
-    put_bytes(image, 0x1B9D0, known_name_code_texts, sizeof known_name_code_texts);
-    put_bytes(image, 0x2985C, known_place_suffixes, sizeof known_place_suffixes);
-    put_bytes(image, 0x278E4, known_option_defaults, sizeof known_option_defaults);
-    put_bytes(image, 0x0C358, known_continue_digit_models, sizeof known_continue_digit_models);
-    put_bytes(image, 0x0C5F0, known_continue_digit_scales, sizeof known_continue_digit_scales);
-    put_bytes(image, 0x2D484, known_ranking_kinds, sizeof known_ranking_kinds);
-    put_bytes(image, 0x2F748, known_route_characters, sizeof known_route_characters);
-    put_bytes(image, 0x09B64, known_boss_route_characters, sizeof known_boss_route_characters);
-    put_bytes(image, 0x3AFE4, known_stage_by_route, sizeof known_stage_by_route);
-    put_bytes(image, 0x2F474, known_ratio_splits, sizeof known_ratio_splits);
-    put_bytes(image, 0x11B80, known_final_bosses, sizeof known_final_bosses);
-    put_bytes(image, 0x15840, known_gp_title_models, sizeof known_gp_title_models);
-    put_bytes(image, 0x15AD8, known_gp_title_x, sizeof known_gp_title_x);
-    put_bytes(image, 0x15310, known_gp_digit_x, sizeof known_gp_digit_x);
-    put_bytes(image, 0x15078, known_gp_digit_sizes, sizeof known_gp_digit_sizes);
-    put_bytes(image, 0x155A8, known_gp_piece_turn, sizeof known_gp_piece_turn);
-    put_bytes(image, 0x1458C, known_game_over_piece_places, sizeof known_game_over_piece_places);
-    put_bytes(image, 0x14824, known_game_over_piece_sizes, sizeof known_game_over_piece_sizes);
-    put_bytes(image, 0x14ABC, known_game_over_piece_turns, sizeof known_game_over_piece_turns);
-    put_bytes(image, 0x1D070, known_name_mark_models, sizeof known_name_mark_models);
-    put_bytes(image, 0x1D308, known_name_marks_path, sizeof known_name_marks_path);
-    put_bytes(image, 0x1D5A0, known_name_marks_turns, sizeof known_name_marks_turns);
-    put_bytes(image, 0x1C6D0, known_name_letter_turns, sizeof known_name_letter_turns);
-    put_bytes(image, 0x1C438, known_name_letter_paths, sizeof known_name_letter_paths);
-    put_bytes(image, 0x1BF08, known_name_flash_places, sizeof known_name_flash_places);
-    put_bytes(image, 0x19778, known_letter_models, sizeof known_letter_models);
-    put_bytes(image, 0x3FC10, known_wheel_steps, sizeof known_wheel_steps);
-    put_bytes(image, 0x3FEA8, known_wheel_x, sizeof known_wheel_x);
-    put_bytes(image, 0x40140, known_wheel_y, sizeof known_wheel_y);
-    put_bytes(image, 0x2E43C, known_ranking_setup_entries, sizeof known_ranking_setup_entries);
-    put_bytes(image, 0x2E4D4, known_ranking_setup_places, sizeof known_ranking_setup_places);
-    put_bytes(image, 0x2E534, known_ranking_setup_turns, sizeof known_ranking_setup_turns);
-    put_bytes(image, 0x2E180, known_ranking_row_start, sizeof known_ranking_row_start);
-    put_bytes(image, 0x2E418, known_ranking_row_tilts, sizeof known_ranking_row_tilts);
-    put_bytes(image, 0x2D1C8, known_ranking_heading_models, sizeof known_ranking_heading_models);
-    put_bytes(image, 0x2D460, known_ranking_heading_places, sizeof known_ranking_heading_places);
-    put_bytes(image, 0x2DEE8, known_ranking_rank_places, sizeof known_ranking_rank_places);
-    put_bytes(image, 0x2D720, known_ranking_label_places, sizeof known_ranking_label_places);
-    put_bytes(image, 0x2CC58, known_ranking_blinking_places, sizeof known_ranking_blinking_places);
-    put_bytes(image, 0x2E570, known_ranking_shine_places, sizeof known_ranking_shine_places);
-    put_bytes(image, 0x2D9B8, known_ranking_letter_codes, sizeof known_ranking_letter_codes);
-    put_bytes(image, 0x2CEF0, known_ranking_digit_frames, sizeof known_ranking_digit_frames);
-    put_bytes(image, 0x18664, known_hit_sparks, sizeof known_hit_sparks);
-    put_bytes(image, 0x39C94, known_spark_pieces, sizeof known_spark_pieces);
-    put_bytes(image, 0x39C90, known_spark_curved_lengths, sizeof known_spark_curved_lengths);
-    put_bytes(image, 0x3AD04, known_spray_counts, sizeof known_spray_counts);
-    put_bytes(image, 0x3AD3C, known_spray_pictures, sizeof known_spray_pictures);
-    put_bytes(image, 0x3AD40, known_spray_scales, sizeof known_spray_scales);
-    put_bytes(image, 0x3AD18, known_spray_motions, sizeof known_spray_motions);
-    put_bytes(image, 0x1A198, known_max_mode_pieces, sizeof known_max_mode_pieces);
-    put_bytes(image, 0x09E04, known_burst_data, sizeof known_burst_data);
-    put_bytes(image, 0x0FB04, known_dust_pictures, sizeof known_dust_pictures);
-    put_bytes(image, 0x0FB00, known_dust_hold_times, sizeof known_dust_hold_times);
-    put_bytes(image, 0x3D568, known_stun_dust_places, sizeof known_stun_dust_places);
-    put_bytes(image, 0x3D5A8, known_stun_kinds, sizeof known_stun_kinds);
-    put_bytes(image, 0x0F6D4, known_dizzy_birds, sizeof known_dizzy_birds);
-    put_bytes(image, 0x08FB0, known_after_image_kinds, sizeof known_after_image_kinds);
-    put_bytes(image, 0x08FA4, known_after_image_colours, sizeof known_after_image_colours);
-    put_bytes(image, 0x0D5E8, known_damage_table, sizeof known_damage_table);
-    put_bytes(image, 0x1816C, known_hit_freeze_table, sizeof known_hit_freeze_table);
-    put_bytes(image, 0x1836C, known_hit_points_table, sizeof known_hit_points_table);
-    put_bytes(image, 0x1918C, known_knockout_points_table, sizeof known_knockout_points_table);
-    put_bytes(image, 0x3DB00, known_taken_points_table, sizeof known_taken_points_table);
-    put_bytes(image, 0x2ACD4, known_quick_grid, sizeof known_quick_grid);
-    put_bytes(image, 0x2C4AC, known_quick_ratios, sizeof known_quick_ratios);
-    put_bytes(image, 0x2AB70, known_quick_colours, sizeof known_quick_colours);
-    put_bytes(image, 0x2D71C, known_ranking_kinds_shown, sizeof known_ranking_kinds_shown);
-    put_bytes(image, 0x2D188, known_ranking_fighter_choices, sizeof known_ranking_fighter_choices);
-    put_bytes(image, 0x266BC, known_opening_title_frames, sizeof known_opening_title_frames);
-    put_bytes(image, 0x26BEC, known_opening_title_lifts, sizeof known_opening_title_lifts);
-    put_bytes(image, 0x26954, known_opening_title_heights, sizeof known_opening_title_heights);
-    put_bytes(image, 0x28894, known_pause_item_names, sizeof known_pause_item_names);
-    put_bytes(image, 0x28B2C, known_pause_sound_pans, sizeof known_pause_sound_pans);
-    put_bytes(image, 0x0CDB8, known_controller_value_names, sizeof known_controller_value_names);
-    put_bytes(image, 0x0CB20, known_controller_setting_names, sizeof known_controller_setting_names);
-    put_bytes(image, 0x3D118, known_stage_effect_counts, sizeof known_stage_effect_counts);
-    put_bytes(image, 0x3B00C, known_stage_data, sizeof known_stage_data);
-    put_bytes(image, 0x19DA8, known_match_hud_data, sizeof known_match_hud_data);
-    put_bytes(image, 0x2A024, known_point_bonuses, sizeof known_point_bonuses);
-    put_bytes(image, 0x2A0AC, known_point_hold_times, sizeof known_point_hold_times);
-    put_bytes(image, 0x0BF20, known_clean_win_bonuses, sizeof known_clean_win_bonuses);
-    put_bytes(image, 0x2A104, known_point_labels, sizeof known_point_labels);
-    put_bytes(image, 0x2A1B0, known_point_panel_places, sizeof known_point_panel_places);
-    put_bytes(image, 0x2A088, known_point_digit_places, sizeof known_point_digit_places);
-    put_bytes(image, 0x2A240, known_point_piece_offsets, sizeof known_point_piece_offsets);
-    put_bytes(image, 0x2A2C4, known_point_piece_offsets_other, sizeof known_point_piece_offsets_other);
-    put_bytes(image, 0x2E808, known_ratio_entries, sizeof known_ratio_entries);
-    put_bytes(image, 0x2E8E4, known_ratio_framed_entries, sizeof known_ratio_framed_entries);
-    put_bytes(image, 0x2EBA4, known_ratio_places, sizeof known_ratio_places);
-    put_bytes(image, 0x2F70C, known_ratio_turns, sizeof known_ratio_turns);
-    put_bytes(image, 0x14DC8, known_glide_scripts, sizeof known_glide_scripts);
-    put_bytes(image, 0x14D54, known_glide_script_ends, sizeof known_glide_script_ends);
-    put_bytes(image, 0x14D5C, known_glide_script_places, sizeof known_glide_script_places);
-    put_bytes(image, 0x14DB0, known_glide_script_turns, sizeof known_glide_script_turns);
-    put_bytes(image, 0x2982C, known_piece_places, sizeof known_piece_places);
-    put_bytes(image, 0x2958C, known_piece_glow_keys, sizeof known_piece_glow_keys);
-    put_bytes(image, 0x1E000, known_number_flickers, sizeof known_number_flickers);
-    put_bytes(image, 0x0BF1C, known_choice_ways, sizeof known_choice_ways);
-    put_bytes(image, 0x36FC4, known_select_spark_places, sizeof known_select_spark_places);
-    put_bytes(image, 0x36FB4, known_select_spark_drifts, sizeof known_select_spark_drifts);
-    put_bytes(image, 0x36FF4, known_select_spark_rises, sizeof known_select_spark_rises);
-    put_bytes(image, 0x15E00, known_groove_screen_entries, sizeof known_groove_screen_entries);
-    put_bytes(image, 0x15DC0, known_groove_clock_entries, sizeof known_groove_clock_entries);
-    put_bytes(image, 0x0A604, known_character_clock_entries, sizeof known_character_clock_entries);
-    put_bytes(image, 0x36258, known_select_opening_entries, sizeof known_select_opening_entries);
-    put_bytes(image, 0x40B08, known_groove_ability_marks_0, sizeof known_groove_ability_marks_0);
-    put_bytes(image, 0x40B10, known_groove_ability_marks_1, sizeof known_groove_ability_marks_1);
-    put_bytes(image, 0x40B18, known_groove_ability_marks_2, sizeof known_groove_ability_marks_2);
-    put_bytes(image, 0x40B20, known_groove_ability_marks_3, sizeof known_groove_ability_marks_3);
-    put_bytes(image, 0x40B28, known_groove_ability_marks_4, sizeof known_groove_ability_marks_4);
-    put_bytes(image, 0x40B30, known_groove_ability_marks_5, sizeof known_groove_ability_marks_5);
-    put_bytes(image, 0x40B38, known_groove_ability_marks_6, sizeof known_groove_ability_marks_6);
-    put_bytes(image, 0x40B40, known_groove_ability_marks_7, sizeof known_groove_ability_marks_7);
-    put_bytes(image, 0x40B48, known_groove_ability_marks_8, sizeof known_groove_ability_marks_8);
-    put_bytes(image, 0x40B50, known_groove_ability_marks_9, sizeof known_groove_ability_marks_9);
-    put_bytes(image, 0x3701C, known_select_waits, sizeof known_select_waits);
-    put_bytes(image, 0x36A64, known_select_scrolls, sizeof known_select_scrolls);
-    put_bytes(image, 0x35798, known_select_groove_scrolls, sizeof known_select_groove_scrolls);
-    put_bytes(image, 0x353B8, known_select_cursor_heights, sizeof known_select_cursor_heights);
-    put_bytes(image, 0x35CE0, known_select_marker_heights, sizeof known_select_marker_heights);
-    put_bytes(image, 0x35750, known_select_groove_greys, sizeof known_select_groove_greys);
-    put_bytes(image, 0x35CF8, known_select_marker_tints, sizeof known_select_marker_tints);
-    put_bytes(image, 0x37004, known_select_turns, sizeof known_select_turns);
-    put_bytes(image, 0x0B7DC, known_character_screen_entries, sizeof known_character_screen_entries);
-    put_bytes(image, 0x0AE24, known_character_member_models, sizeof known_character_member_models);
-    put_bytes(image, 0x0A5FC, known_character_caption_models, sizeof known_character_caption_models);
-    put_bytes(image, 0x0FB38, known_end_word_models, sizeof known_end_word_models);
-    put_bytes(image, 0x40B58, known_character_groove_models_0, sizeof known_character_groove_models_0);
-    put_bytes(image, 0x40B60, known_character_groove_models_1, sizeof known_character_groove_models_1);
-    put_bytes(image, 0x2A348, known_pointer_tints, sizeof known_pointer_tints);
-    put_bytes(image, 0x11044, known_event_keys, sizeof known_event_keys);
-    put_bytes(image, 0x1102C, known_event_eyes, sizeof known_event_eyes);
-    put_bytes(image, 0x1109C, known_event_targets, sizeof known_event_targets);
-    put_bytes(image, 0x110B4, known_event_views, sizeof known_event_views);
-    put_bytes(image, 0x11064, known_event_lines, sizeof known_event_lines);
-    put_bytes(image, 0x11004, known_event_actors, sizeof known_event_actors);
-    put_bytes(image, 0x11000, known_event_actor_layers, sizeof known_event_actor_layers);
+    put_bytes(image, 0x2CD14, known_rank_start_levels, sizeof known_rank_start_levels);
+    put_bytes(image, 0x2CCA4, known_rank_round_drops, sizeof known_rank_round_drops);
+    put_bytes(image, 0x2CC64, known_rank_random_drops, sizeof known_rank_random_drops);
+    put_bytes(image, 0x2CC24, known_rank_random_changes, sizeof known_rank_random_changes);
+    put_bytes(image, 0x2CCB4, known_rank_stage_levels, sizeof known_rank_stage_levels);
+    put_bytes(image, 0x3D288, known_stick_directions, sizeof known_stick_directions);
+    put_bytes(image, 0x27A4C, known_palette_effect_kinds, sizeof known_palette_effect_kinds);
+    put_bytes(image, 0x18718, known_joining_colours, sizeof known_joining_colours);
+    put_bytes(image, 0x18748, known_joining_key_frames, sizeof known_joining_key_frames);
+    put_bytes(image, 0x189F4, known_joining_left_keys, sizeof known_joining_left_keys);
+    put_bytes(image, 0x18F4C, known_joining_right_keys, sizeof known_joining_right_keys);
+    put_bytes(image, 0x18CA0, known_joining_letter_turns, sizeof known_joining_letter_turns);
+    put_bytes(image, 0x0E250, known_default_ranking_tables, sizeof known_default_ranking_tables);
+    put_bytes(image, 0x1B734, known_name_code_texts, sizeof known_name_code_texts);
+    put_bytes(image, 0x297F4, known_place_suffixes, sizeof known_place_suffixes);
+    put_bytes(image, 0x277A0, known_option_defaults, sizeof known_option_defaults);
+    put_bytes(image, 0x0BF48, known_continue_digit_models, sizeof known_continue_digit_models);
+    put_bytes(image, 0x0C1F4, known_continue_digit_scales, sizeof known_continue_digit_scales);
+    put_bytes(image, 0x2D830, known_ranking_kinds, sizeof known_ranking_kinds);
+    put_bytes(image, 0x2FBE4, known_route_characters, sizeof known_route_characters);
+    put_bytes(image, 0x09920, known_boss_route_characters, sizeof known_boss_route_characters);
+    put_bytes(image, 0x3AD00, known_stage_by_route, sizeof known_stage_by_route);
+    put_bytes(image, 0x2F8FC, known_ratio_splits, sizeof known_ratio_splits);
+    put_bytes(image, 0x11900, known_final_bosses, sizeof known_final_bosses);
+    put_bytes(image, 0x15778, known_gp_title_models, sizeof known_gp_title_models);
+    put_bytes(image, 0x15A24, known_gp_title_x, sizeof known_gp_title_x);
+    put_bytes(image, 0x15220, known_gp_digit_x, sizeof known_gp_digit_x);
+    put_bytes(image, 0x14F74, known_gp_digit_sizes, sizeof known_gp_digit_sizes);
+    put_bytes(image, 0x154CC, known_gp_piece_turn, sizeof known_gp_piece_turn);
+    put_bytes(image, 0x14438, known_game_over_piece_places, sizeof known_game_over_piece_places);
+    put_bytes(image, 0x146E4, known_game_over_piece_sizes, sizeof known_game_over_piece_sizes);
+    put_bytes(image, 0x14990, known_game_over_piece_turns, sizeof known_game_over_piece_turns);
+    put_bytes(image, 0x1CC9C, known_name_mark_models, sizeof known_name_mark_models);
+    put_bytes(image, 0x1D070, known_name_marks_path, sizeof known_name_marks_path);
+    put_bytes(image, 0x1D31C, known_name_marks_turns, sizeof known_name_marks_turns);
+    put_bytes(image, 0x1C498, known_name_letter_turns, sizeof known_name_letter_turns);
+    put_bytes(image, 0x1C1EC, known_name_letter_paths, sizeof known_name_letter_paths);
+    put_bytes(image, 0x1BC94, known_name_flash_places, sizeof known_name_flash_places);
+    put_bytes(image, 0x19854, known_letter_models, sizeof known_letter_models);
+    put_bytes(image, 0x3FA08, known_wheel_steps, sizeof known_wheel_steps);
+    put_bytes(image, 0x3FCB4, known_wheel_x, sizeof known_wheel_x);
+    put_bytes(image, 0x3FF60, known_wheel_y, sizeof known_wheel_y);
+    put_bytes(image, 0x2E860, known_ranking_setup_entries, sizeof known_ranking_setup_entries);
+    put_bytes(image, 0x2E8F8, known_ranking_setup_places, sizeof known_ranking_setup_places);
+    put_bytes(image, 0x2E958, known_ranking_setup_turns, sizeof known_ranking_setup_turns);
+    put_bytes(image, 0x2E590, known_ranking_row_start, sizeof known_ranking_row_start);
+    put_bytes(image, 0x2E83C, known_ranking_row_tilts, sizeof known_ranking_row_tilts);
+    put_bytes(image, 0x2D560, known_ranking_heading_models, sizeof known_ranking_heading_models);
+    put_bytes(image, 0x2D80C, known_ranking_heading_places, sizeof known_ranking_heading_places);
+    put_bytes(image, 0x2E2E4, known_ranking_rank_places, sizeof known_ranking_rank_places);
+    put_bytes(image, 0x2DAE0, known_ranking_label_places, sizeof known_ranking_label_places);
+    put_bytes(image, 0x2CD1C, known_ranking_blinking_places, sizeof known_ranking_blinking_places);
+    put_bytes(image, 0x2E994, known_ranking_shine_places, sizeof known_ranking_shine_places);
+    put_bytes(image, 0x2DD8C, known_ranking_letter_codes, sizeof known_ranking_letter_codes);
+    put_bytes(image, 0x2CFC8, known_ranking_digit_frames, sizeof known_ranking_digit_frames);
+    put_bytes(image, 0x186C8, known_hit_sparks, sizeof known_hit_sparks);
+    put_bytes(image, 0x39924, known_spark_pieces, sizeof known_spark_pieces);
+    put_bytes(image, 0x39920, known_spark_curved_lengths, sizeof known_spark_curved_lengths);
+    put_bytes(image, 0x3AA0C, known_spray_counts, sizeof known_spray_counts);
+    put_bytes(image, 0x3AA44, known_spray_pictures, sizeof known_spray_pictures);
+    put_bytes(image, 0x3AA48, known_spray_scales, sizeof known_spray_scales);
+    put_bytes(image, 0x3AA20, known_spray_motions, sizeof known_spray_motions);
+    put_bytes(image, 0x1A29C, known_max_mode_pieces, sizeof known_max_mode_pieces);
+    put_bytes(image, 0x09940, known_burst_data, sizeof known_burst_data);
+    put_bytes(image, 0x0F7A8, known_dust_pictures, sizeof known_dust_pictures);
+    put_bytes(image, 0x0F7A4, known_dust_hold_times, sizeof known_dust_hold_times);
+    put_bytes(image, 0x3D298, known_stun_dust_places, sizeof known_stun_dust_places);
+    put_bytes(image, 0x0F364, known_dizzy_birds, sizeof known_dizzy_birds);
+    put_bytes(image, 0x08FC4, known_after_image_kinds, sizeof known_after_image_kinds);
+    put_bytes(image, 0x08FB8, known_after_image_colours, sizeof known_after_image_colours);
+    put_bytes(image, 0x0D250, known_damage_table, sizeof known_damage_table);
+    put_bytes(image, 0x181BC, known_hit_freeze_table, sizeof known_hit_freeze_table);
+    put_bytes(image, 0x183BC, known_hit_points_table, sizeof known_hit_points_table);
+    put_bytes(image, 0x19240, known_knockout_points_table, sizeof known_knockout_points_table);
+    put_bytes(image, 0x3D830, known_taken_points_table, sizeof known_taken_points_table);
+    put_bytes(image, 0x2ACE4, known_quick_grid, sizeof known_quick_grid);
+    put_bytes(image, 0x2C55C, known_quick_ratios, sizeof known_quick_ratios);
+    put_bytes(image, 0x2AB80, known_quick_colours, sizeof known_quick_colours);
+    put_bytes(image, 0x2DADC, known_ranking_kinds_shown, sizeof known_ranking_kinds_shown);
+    put_bytes(image, 0x2D274, known_ranking_fighter_choices, sizeof known_ranking_fighter_choices);
+    put_bytes(image, 0x264EC, known_opening_title_frames, sizeof known_opening_title_frames);
+    put_bytes(image, 0x26A44, known_opening_title_lifts, sizeof known_opening_title_lifts);
+    put_bytes(image, 0x26798, known_opening_title_heights, sizeof known_opening_title_heights);
+    put_bytes(image, 0x287B4, known_pause_item_names, sizeof known_pause_item_names);
+    put_bytes(image, 0x28A60, known_pause_sound_pans, sizeof known_pause_sound_pans);
+    put_bytes(image, 0x0C9F8, known_controller_value_names, sizeof known_controller_value_names);
+    put_bytes(image, 0x0C74C, known_controller_setting_names, sizeof known_controller_setting_names);
+    put_bytes(image, 0x3CE34, known_stage_effect_counts, sizeof known_stage_effect_counts);
+    put_bytes(image, 0x3AD28, known_stage_data, sizeof known_stage_data);
+    put_bytes(image, 0x19EAC, known_match_hud_data, sizeof known_match_hud_data);
+    put_bytes(image, 0x29FF8, known_point_bonuses, sizeof known_point_bonuses);
+    put_bytes(image, 0x2A080, known_point_hold_times, sizeof known_point_hold_times);
+    put_bytes(image, 0x0BAFC, known_clean_win_bonuses, sizeof known_clean_win_bonuses);
+    put_bytes(image, 0x2A0D8, known_point_labels, sizeof known_point_labels);
+    put_bytes(image, 0x2A184, known_point_panel_places, sizeof known_point_panel_places);
+    put_bytes(image, 0x2A05C, known_point_digit_places, sizeof known_point_digit_places);
+    put_bytes(image, 0x2A214, known_point_piece_offsets, sizeof known_point_piece_offsets);
+    put_bytes(image, 0x2A298, known_point_piece_offsets_other, sizeof known_point_piece_offsets_other);
+    put_bytes(image, 0x2EC40, known_ratio_entries, sizeof known_ratio_entries);
+    put_bytes(image, 0x2ED1C, known_ratio_framed_entries, sizeof known_ratio_framed_entries);
+    put_bytes(image, 0x2EFF0, known_ratio_places, sizeof known_ratio_places);
+    put_bytes(image, 0x2FBA8, known_ratio_turns, sizeof known_ratio_turns);
+    put_bytes(image, 0x14CB0, known_glide_scripts, sizeof known_glide_scripts);
+    put_bytes(image, 0x14C3C, known_glide_script_ends, sizeof known_glide_script_ends);
+    put_bytes(image, 0x14C44, known_glide_script_places, sizeof known_glide_script_places);
+    put_bytes(image, 0x14C98, known_glide_script_turns, sizeof known_glide_script_turns);
+    put_bytes(image, 0x297C4, known_piece_places, sizeof known_piece_places);
+    put_bytes(image, 0x29510, known_piece_glow_keys, sizeof known_piece_glow_keys);
+    put_bytes(image, 0x1DDCC, known_number_flickers, sizeof known_number_flickers);
+    put_bytes(image, 0x0BAF8, known_choice_ways, sizeof known_choice_ways);
+    put_bytes(image, 0x37270, known_select_spark_places, sizeof known_select_spark_places);
+    put_bytes(image, 0x37260, known_select_spark_drifts, sizeof known_select_spark_drifts);
+    put_bytes(image, 0x372A0, known_select_spark_rises, sizeof known_select_spark_rises);
+    put_bytes(image, 0x15D60, known_groove_screen_entries, sizeof known_groove_screen_entries);
+    put_bytes(image, 0x15D20, known_groove_clock_entries, sizeof known_groove_clock_entries);
+    put_bytes(image, 0x0A17C, known_character_clock_entries, sizeof known_character_clock_entries);
+    put_bytes(image, 0x3675C, known_select_opening_entries, sizeof known_select_opening_entries);
+    put_bytes(image, 0x40950, known_groove_ability_marks_0, sizeof known_groove_ability_marks_0);
+    put_bytes(image, 0x40958, known_groove_ability_marks_1, sizeof known_groove_ability_marks_1);
+    put_bytes(image, 0x40960, known_groove_ability_marks_2, sizeof known_groove_ability_marks_2);
+    put_bytes(image, 0x40968, known_groove_ability_marks_3, sizeof known_groove_ability_marks_3);
+    put_bytes(image, 0x40970, known_groove_ability_marks_4, sizeof known_groove_ability_marks_4);
+    put_bytes(image, 0x40978, known_groove_ability_marks_5, sizeof known_groove_ability_marks_5);
+    put_bytes(image, 0x40980, known_groove_ability_marks_6, sizeof known_groove_ability_marks_6);
+    put_bytes(image, 0x40988, known_groove_ability_marks_7, sizeof known_groove_ability_marks_7);
+    put_bytes(image, 0x40990, known_groove_ability_marks_8, sizeof known_groove_ability_marks_8);
+    put_bytes(image, 0x40998, known_groove_ability_marks_9, sizeof known_groove_ability_marks_9);
+    put_bytes(image, 0x372C8, known_select_waits, sizeof known_select_waits);
+    put_bytes(image, 0x36F90, known_select_scrolls, sizeof known_select_scrolls);
+    put_bytes(image, 0x35C4C, known_select_groove_scrolls, sizeof known_select_groove_scrolls);
+    put_bytes(image, 0x35858, known_select_cursor_heights, sizeof known_select_cursor_heights);
+    put_bytes(image, 0x361BC, known_select_marker_heights, sizeof known_select_marker_heights);
+    put_bytes(image, 0x35C04, known_select_groove_greys, sizeof known_select_groove_greys);
+    put_bytes(image, 0x361D4, known_select_marker_tints, sizeof known_select_marker_tints);
+    put_bytes(image, 0x372B0, known_select_turns, sizeof known_select_turns);
+    put_bytes(image, 0x0B3A4, known_character_screen_entries, sizeof known_character_screen_entries);
+    put_bytes(image, 0x0A9C4, known_character_member_models, sizeof known_character_member_models);
+    put_bytes(image, 0x0A174, known_character_caption_models, sizeof known_character_caption_models);
+    put_bytes(image, 0x0F7DC, known_end_word_models, sizeof known_end_word_models);
+    put_bytes(image, 0x409A0, known_character_groove_models_0, sizeof known_character_groove_models_0);
+    put_bytes(image, 0x409A8, known_character_groove_models_1, sizeof known_character_groove_models_1);
+    put_bytes(image, 0x2A31C, known_pointer_tints, sizeof known_pointer_tints);
+    put_bytes(image, 0x10D88, known_event_keys, sizeof known_event_keys);
+    put_bytes(image, 0x10D70, known_event_eyes, sizeof known_event_eyes);
+    put_bytes(image, 0x10DE0, known_event_targets, sizeof known_event_targets);
+    put_bytes(image, 0x10DF8, known_event_views, sizeof known_event_views);
+    put_bytes(image, 0x10DA8, known_event_lines, sizeof known_event_lines);
+    put_bytes(image, 0x10D48, known_event_actors, sizeof known_event_actors);
+    put_bytes(image, 0x10D44, known_event_actor_layers, sizeof known_event_actor_layers);
     put_bytes(image, 0x0893C, known_actor_keys, sizeof known_actor_keys);
     put_bytes(image, 0x08B80, known_actor_places, sizeof known_actor_places);
-    put_bytes(image, 0x08EC0, known_actor_sizes, sizeof known_actor_sizes);
-    put_bytes(image, 0x08F8C, known_actor_turns, sizeof known_actor_turns);
-    put_bytes(image, 0x3A008, known_speech_styles, sizeof known_speech_styles);
-    put_bytes(image, 0x0D058, known_credits_lengths, sizeof known_credits_lengths);
-    put_bytes(image, 0x0D054, known_credits_last_lines, sizeof known_credits_last_lines);
-    put_bytes(image, 0x0D050, known_credits_actor_marks, sizeof known_credits_actor_marks);
-    put_bytes(image, 0x197AC, known_letter_paces, sizeof known_letter_paces);
-    put_bytes(image, 0x197B4, known_letter_rises, sizeof known_letter_rises);
-    put_bytes(image, 0x1921C, known_last_waits, sizeof known_last_waits);
-    put_bytes(image, 0x10D64, known_ending_shake_points, sizeof known_ending_shake_points);
+    put_bytes(image, 0x08ED4, known_actor_sizes, sizeof known_actor_sizes);
+    put_bytes(image, 0x08FA0, known_actor_turns, sizeof known_actor_turns);
+    put_bytes(image, 0x39CAC, known_speech_styles, sizeof known_speech_styles);
+    put_bytes(image, 0x0CCAC, known_credits_lengths, sizeof known_credits_lengths);
+    put_bytes(image, 0x0CCA8, known_credits_last_lines, sizeof known_credits_last_lines);
+    put_bytes(image, 0x0CCA4, known_credits_actor_marks, sizeof known_credits_actor_marks);
+    put_bytes(image, 0x19888, known_letter_paces, sizeof known_letter_paces);
+    put_bytes(image, 0x19890, known_letter_rises, sizeof known_letter_rises);
+    put_bytes(image, 0x192D0, known_last_waits, sizeof known_last_waits);
+    put_bytes(image, 0x10A94, known_ending_shake_points, sizeof known_ending_shake_points);
+    put_bytes(image, 0x2D2B4, known_ranking_groove_texts, sizeof known_ranking_groove_texts);
+    put_bytes(image, 0x3D2D8, known_stun_kinds, sizeof known_stun_kinds);
+    put_bytes(image, 0x0F794, known_dust_frames, sizeof known_dust_frames);
+    put_bytes(image, 0x15CD0, known_groove_ability_marks, sizeof known_groove_ability_marks);
+    put_bytes(image, 0x0A774, known_character_groove_models, sizeof known_character_groove_models);
+    put_bytes(image, 0x39654, known_sound_pans, sizeof known_sound_pans);
+    put_bytes(image, 0x395D4, known_sound_levels, sizeof known_sound_levels);
+    put_bytes(image, 0x395D0, known_sound_default_level, sizeof known_sound_default_level);
+    put_bytes(image, 0x1B5D4, known_music_volumes, sizeof known_music_volumes);
+    put_bytes(image, 0x3725C, known_select_sounds_file, sizeof known_select_sounds_file);
+    put_bytes(image, 0x092F4, known_after_match_sounds_file, sizeof known_after_match_sounds_file);
+    put_bytes(image, 0x1B2A4, known_menu_sounds_file, sizeof known_menu_sounds_file);
+    put_bytes(image, 0x32F68, known_scene_sounds_files, sizeof known_scene_sounds_files);
+    put_bytes(image, 0x3D328, known_system_sound_table, sizeof known_system_sound_table);
+    put_bytes(image, 0x09928, known_box_places, sizeof known_box_places);
+    put_bytes(image, 0x0F0B8, known_display_modes, sizeof known_display_modes);
+    put_bytes(image, 0x29AA0, known_plain_texture_making, sizeof known_plain_texture_making);
+    put_bytes(image, 0x0ED50, known_default_settings, sizeof known_default_settings);
+    put_bytes(image, 0x0B54C, known_character_throws, sizeof known_character_throws);
+    put_bytes(image, 0x0C4A0, known_continue_places, sizeof known_continue_places);
+    put_bytes(image, 0x21214, known_opening_heights_2, sizeof known_opening_heights_2);
+    put_bytes(image, 0x335D8, known_screen_file_places, sizeof known_screen_file_places);
+    put_bytes(image, 0x1A264, known_max_mode_curve_lengths, sizeof known_max_mode_curve_lengths);
+    put_bytes(image, 0x41F30, rows_0, sizeof rows_0);   // gauge pieces of groove 0
+    put_bytes(image, 0x41F44, rows_1, sizeof rows_1);   // gauge pieces of groove 1
+    put_bytes(image, 0x41F4C, rows_2, sizeof rows_2);   // gauge pieces of groove 2
+    put_bytes(image, 0x41F54, rows_3, sizeof rows_3);   // gauge pieces of groove 3
+    put_bytes(image, 0x41F5C, rows_4, sizeof rows_4);   // gauge pieces of groove 4
+    put_bytes(image, 0x41F84, rows_5, sizeof rows_5);   // gauge pieces of groove 5
+    put_bytes(image, 0x41F90, rows_6, sizeof rows_6);   // stun pieces
+    put_bytes(image, 0x41FD0, rows_7, sizeof rows_7);   // stun pieces of kind 3
+    put_bytes(image, 0x42010, rows_8, sizeof rows_8);   // stun pictures
+    put_bytes(image, 0x42018, rows_9, sizeof rows_9);   // dust book 0
+    put_bytes(image, 0x4201C, rows_10, sizeof rows_10); // dust book 1
     return image;
 }
 
@@ -1946,2157 +2273,2157 @@ const GameTableName game_table_names[GAME_TABLE_COUNT] = {
     {"level_3_only_text", AT(0x05C1C), 11551},
     {"actor_keys", AT(0x0893C), 580},
     {"actor_places", AT(0x08B80), 168},
-    {"actor_scroll_targets", AT(0x08C28), 664},
-    {"actor_sizes", AT(0x08EC0), 204},
-    {"actor_turns", AT(0x08F8C), 24},
-    {"after_image_colours", AT(0x08FA4), 12},
-    {"after_image_kinds", AT(0x08FB0), 132},
-    {"after_match_sound_table", AT(0x09034), 664},
-    {"after_match_sounds_file", AT(0x092CC), 664},
-    {"air_hit_animations", AT(0x09564), 16},
-    {"background_colours", AT(0x09574), 664},
-    {"barentsburg_flipbooks", AT(0x0980C), 664},
-    {"barentsburg_swing_tables", AT(0x09AA4), 192},
-    {"boss_route_characters", AT(0x09B64), 6},
-    {"box_places", AT(0x09B6C), 664},
-    {"burst_data", AT(0x09E04), 664},
-    {"burst_sounds", AT(0x0A09C), 664},
-    {"burst_timings", AT(0x0A334), 664},
-    {"fighter39_quote_styles", AT(0x0A5CC), 48},
-    {"character_caption_models", AT(0x0A5FC), 6},
-    {"character_clock_entries", AT(0x0A604), 16},
-    {"character_frame_places_from", AT(0x0A614), 664},
-    {"character_frame_places_to", AT(0x0A8AC), 664},
-    {"character_frame_turns_from", AT(0x0AB44), 84},
-    {"character_frame_turns_to", AT(0x0AB98), 60},
-    {"character_groove_models", AT(0x0ABD4), 16},
-    {"character_health", AT(0x0ABE4), 96},
-    {"character_jump_speeds", AT(0x0AC44), 384},
-    {"character_look_marks", AT(0x0ADC4), 48},
-    {"character_marks", AT(0x0ADF4), 48},
-    {"character_member_models", AT(0x0AE24), 8},
-    {"character_move_speeds", AT(0x0AE2C), 1152},
-    {"character_name_scrolls", AT(0x0B2AC), 664},
-    {"character_order", AT(0x0B544), 664},
-    {"character_screen_entries", AT(0x0B7DC), 376},
-    {"character_stun_limits", AT(0x0B954), 48},
-    {"character_throws", AT(0x0B984), 192},
-    {"character_voices", AT(0x0BA44), 664},
-    {"character_walk_speeds", AT(0x0BCDC), 384},
-    {"charge_places", AT(0x0BE5C), 192},
-    {"choice_ways", AT(0x0BF1C), 4},
-    {"clean_win_bonuses", AT(0x0BF20), 32},
-    {"command_lists", AT(0x0BF40), 664},
-    {"computer_play_group_mix", AT(0x0C1D8), 384},
-    {"continue_digit_models", AT(0x0C358), 664},
-    {"continue_digit_scales", AT(0x0C5F0), 664},
-    {"continue_places", AT(0x0C888), 664},
-    {"controller_setting_names", AT(0x0CB20), 664},
-    {"controller_value_names", AT(0x0CDB8), 664},
-    {"credits_actor_marks", AT(0x0D050), 4},
-    {"credits_last_lines", AT(0x0D054), 4},
-    {"credits_lengths", AT(0x0D058), 8},
-    {"credits_lines", AT(0x0D060), 664},
-    {"cursor_places", AT(0x0D2F8), 624},
-    {"cursor_places_by_cell", AT(0x0D568), 128},
-    {"damage_table", AT(0x0D5E8), 4096},
-    {"default_ranking_tables", AT(0x0E5E8), 2816},
-    {"default_settings", AT(0x0F0E8), 132},
-    {"deflect_curve_lengths", AT(0x0F16C), 6},
-    {"deflect_curves", AT(0x0F174), 48},
-    {"display_kinds", AT(0x0F1A4), 664},
-    {"display_modes", AT(0x0F43C), 664},
-    {"dizzy_birds", AT(0x0F6D4), 32},
-    {"dizzy_heads", AT(0x0F6F4), 192},
-    {"dizzy_time_by_character", AT(0x0F7B4), 96},
-    {"dizzy_times", AT(0x0F814), 32},
-    {"dummy_setting_names", AT(0x0F834), 664},
-    {"dust_curve_lengths", AT(0x0FACC), 4},
-    {"dust_curves", AT(0x0FAD0), 32},
-    {"dust_frames", AT(0x0FAF0), 16},
-    {"dust_hold_times", AT(0x0FB00), 2},
-    {"dust_pictures", AT(0x0FB04), 2},
-    {"end_mark_colours", AT(0x0FB08), 48},
-    {"end_word_models", AT(0x0FB38), 4},
-    {"ending_actor_keys", AT(0x0FB3C), 664},
-    {"ending_actors", AT(0x0FDD4), 664},
-    {"ending_eyes", AT(0x1006C), 664},
-    {"ending_keys", AT(0x10304), 664},
-    {"ending_lines", AT(0x1059C), 664},
-    {"ending_places", AT(0x10834), 664},
-    {"ending_shake_pattern", AT(0x10ACC), 664},
-    {"ending_shake_points", AT(0x10D64), 4},
-    {"ending_targets", AT(0x10D68), 664},
-    {"event_actor_layers", AT(0x11000), 4},
-    {"event_actors", AT(0x11004), 40},
-    {"event_eyes", AT(0x1102C), 24},
-    {"event_keys", AT(0x11044), 32},
-    {"event_lines", AT(0x11064), 56},
-    {"event_targets", AT(0x1109C), 24},
-    {"event_views", AT(0x110B4), 4},
-    {"fall_pictures", AT(0x110B8), 664},
-    {"fall_places", AT(0x11350), 664},
-    {"fall_speed", AT(0x115E8), 664},
-    {"fighter_file_numbers", AT(0x11880), 384},
-    {"fighter_names_loaded", AT(0x11A00), 384},
-    {"final_bosses", AT(0x11B80), 664},
-    {"finest_ko_shard_changes", AT(0x11E18), 228},
-    {"flash_depths", AT(0x11EFC), 664},
-    {"flash_keys", AT(0x12194), 664},
-    {"flash_keys_across", AT(0x1242C), 664},
-    {"flash_keys_up", AT(0x126C4), 664},
-    {"flash_models", AT(0x1295C), 664},
-    {"flash_places", AT(0x12BF4), 664},
-    {"flash_places_xyz", AT(0x12E8C), 664},
-    {"flash_waits", AT(0x13124), 664},
-    {"flash_waits_2", AT(0x133BC), 664},
-    {"fog_colours", AT(0x13654), 664},
-    {"fog_densities", AT(0x138EC), 664},
-    {"fog_numbers", AT(0x13B84), 664},
-    {"fog_steps", AT(0x13E1C), 664},
-    {"freeze_shake_table", AT(0x140B4), 664},
-    {"full_width_names", AT(0x1434C), 576},
-    {"game_over_piece_places", AT(0x1458C), 664},
-    {"game_over_piece_sizes", AT(0x14824), 664},
-    {"game_over_piece_turns", AT(0x14ABC), 664},
-    {"glide_script_ends", AT(0x14D54), 8},
-    {"glide_script_places", AT(0x14D5C), 84},
-    {"glide_script_turns", AT(0x14DB0), 24},
-    {"glide_scripts", AT(0x14DC8), 21},
-    {"glyph_texture_info", AT(0x14DE0), 664},
-    {"gp_digit_sizes", AT(0x15078), 664},
-    {"gp_digit_x", AT(0x15310), 664},
-    {"gp_piece_turn", AT(0x155A8), 664},
-    {"gp_title_models", AT(0x15840), 664},
-    {"gp_title_x", AT(0x15AD8), 664},
-    {"groove_ability_marks", AT(0x15D70), 80},
-    {"groove_clock_entries", AT(0x15DC0), 24},
-    {"groove_list_entries", AT(0x15DD8), 40},
-    {"groove_screen_entries", AT(0x15E00), 568},
-    {"guard_flash_flipbooks", AT(0x16038), 24},
-    {"guard_piece_curve_counts", AT(0x16050), 12},
-    {"guard_piece_curves", AT(0x1605C), 96},
-    {"guard_piece_lengths", AT(0x160BC), 6},
-    {"guard_piece_pictures", AT(0x160C4), 6},
-    {"guard_recovery_frames", AT(0x160CC), 384},
-    {"hidden_actor_keys", AT(0x1624C), 664},
-    {"hidden_actor_layers", AT(0x164E4), 664},
-    {"hidden_actors", AT(0x1677C), 664},
-    {"hidden_colours", AT(0x16A14), 664},
-    {"hidden_eyes", AT(0x16CAC), 664},
-    {"hidden_keys", AT(0x16F44), 664},
-    {"hidden_lines", AT(0x171DC), 664},
-    {"hidden_places", AT(0x17474), 664},
-    {"hidden_pulses", AT(0x1770C), 664},
-    {"hidden_sizes", AT(0x179A4), 664},
-    {"hidden_targets", AT(0x17C3C), 664},
-    {"hidden_turns", AT(0x17ED4), 664},
-    {"hit_freeze_table", AT(0x1816C), 512},
-    {"hit_points_table", AT(0x1836C), 96},
-    {"hit_reaction_animations", AT(0x183CC), 664},
-    {"hit_sparks", AT(0x18664), 80},
-    {"joining_colours", AT(0x186B4), 48},
-    {"joining_key_frames", AT(0x186E4), 664},
-    {"joining_left_keys", AT(0x1897C), 664},
-    {"joining_letter_turns", AT(0x18C14), 664},
-    {"joining_right_keys", AT(0x18EAC), 664},
-    {"just_defend_curve_lengths", AT(0x19144), 8},
-    {"just_defend_curves", AT(0x1914C), 64},
-    {"knockout_points_table", AT(0x1918C), 144},
-    {"last_waits", AT(0x1921C), 10},
-    {"launch_kinds", AT(0x19228), 32},
-    {"launch_speed_table", AT(0x19248), 664},
-    {"letter_colours", AT(0x194E0), 664},
-    {"letter_models", AT(0x19778), 50},
-    {"letter_paces", AT(0x197AC), 5},
-    {"letter_rises", AT(0x197B4), 20},
-    {"letter_sizes", AT(0x197C8), 664},
-    {"letter_widths", AT(0x19A60), 664},
-    {"light_template", AT(0x19CF8), 176},
-    {"match_hud_data", AT(0x19DA8), 952},
-    {"max_mode_curve_lengths", AT(0x1A160), 6},
-    {"max_mode_curves", AT(0x1A168), 48},
-    {"max_mode_pieces", AT(0x1A198), 664},
-    {"member_marks", AT(0x1A430), 664},
-    {"member_name_depths", AT(0x1A6C8), 664},
-    {"member_places", AT(0x1A960), 664},
-    {"menu_descriptions", AT(0x1ABF8), 664},
-    {"menu_sound_table", AT(0x1AE90), 664},
-    {"menu_sounds_file", AT(0x1B128), 664},
-    {"fighter14_aura_circles", AT(0x1B3C0), 128},
-    {"music_files", AT(0x1B440), 664},
-    {"music_volumes", AT(0x1B6D8), 664},
-    {"nairobi_puffs", AT(0x1B970), 16},
-    {"nairobi_tracks_0", AT(0x1B980), 80},
-    {"name_code_texts", AT(0x1B9D0), 664},
-    {"name_end", AT(0x1BC68), 664},
-    {"name_entry_defaults", AT(0x1BF00), 6},
-    {"name_flash_places", AT(0x1BF08), 664},
-    {"name_letter_counts", AT(0x1C1A0), 664},
-    {"name_letter_paths", AT(0x1C438), 664},
-    {"name_letter_turns", AT(0x1C6D0), 664},
-    {"name_letters", AT(0x1C968), 664},
-    {"name_letters_x", AT(0x1CC00), 664},
+    {"actor_scroll_targets", AT(0x08C28), 684},
+    {"actor_sizes", AT(0x08ED4), 204},
+    {"actor_turns", AT(0x08FA0), 24},
+    {"after_image_colours", AT(0x08FB8), 12},
+    {"after_image_kinds", AT(0x08FC4), 132},
+    {"after_match_sound_table", AT(0x09048), 684},
+    {"after_match_sounds_file", AT(0x092F4), 2},
+    {"air_hit_animations", AT(0x092F8), 16},
+    {"background_colours", AT(0x09308), 684},
+    {"barentsburg_flipbooks", AT(0x095B4), 684},
+    {"barentsburg_swing_tables", AT(0x09860), 192},
+    {"boss_route_characters", AT(0x09920), 6},
+    {"box_places", AT(0x09928), 24},
+    {"burst_data", AT(0x09940), 684},
+    {"burst_sounds", AT(0x09BEC), 684},
+    {"burst_timings", AT(0x09E98), 684},
+    {"fighter39_quote_styles", AT(0x0A144), 48},
+    {"character_caption_models", AT(0x0A174), 6},
+    {"character_clock_entries", AT(0x0A17C), 16},
+    {"character_frame_places_from", AT(0x0A18C), 684},
+    {"character_frame_places_to", AT(0x0A438), 684},
+    {"character_frame_turns_from", AT(0x0A6E4), 84},
+    {"character_frame_turns_to", AT(0x0A738), 60},
+    {"character_groove_models", AT(0x0A774), 16},
+    {"character_health", AT(0x0A784), 96},
+    {"character_jump_speeds", AT(0x0A7E4), 384},
+    {"character_look_marks", AT(0x0A964), 48},
+    {"character_marks", AT(0x0A994), 48},
+    {"character_member_models", AT(0x0A9C4), 8},
+    {"character_move_speeds", AT(0x0A9CC), 1152},
+    {"character_name_scrolls", AT(0x0AE4C), 684},
+    {"character_order", AT(0x0B0F8), 684},
+    {"character_screen_entries", AT(0x0B3A4), 376},
+    {"character_stun_limits", AT(0x0B51C), 48},
+    {"character_throws", AT(0x0B54C), 192},
+    {"character_voices", AT(0x0B60C), 684},
+    {"character_walk_speeds", AT(0x0B8B8), 384},
+    {"charge_places", AT(0x0BA38), 192},
+    {"choice_ways", AT(0x0BAF8), 4},
+    {"clean_win_bonuses", AT(0x0BAFC), 32},
+    {"command_lists", AT(0x0BB1C), 684},
+    {"computer_play_group_mix", AT(0x0BDC8), 384},
+    {"continue_digit_models", AT(0x0BF48), 684},
+    {"continue_digit_scales", AT(0x0C1F4), 684},
+    {"continue_places", AT(0x0C4A0), 684},
+    {"controller_setting_names", AT(0x0C74C), 684},
+    {"controller_value_names", AT(0x0C9F8), 684},
+    {"credits_actor_marks", AT(0x0CCA4), 4},
+    {"credits_last_lines", AT(0x0CCA8), 4},
+    {"credits_lengths", AT(0x0CCAC), 8},
+    {"credits_lines", AT(0x0CCB4), 684},
+    {"cursor_places", AT(0x0CF60), 624},
+    {"cursor_places_by_cell", AT(0x0D1D0), 128},
+    {"damage_table", AT(0x0D250), 4096},
+    {"default_ranking_tables", AT(0x0E250), 2816},
+    {"default_settings", AT(0x0ED50), 132},
+    {"deflect_curve_lengths", AT(0x0EDD4), 6},
+    {"deflect_curves", AT(0x0EDDC), 48},
+    {"display_kinds", AT(0x0EE0C), 684},
+    {"display_modes", AT(0x0F0B8), 684},
+    {"dizzy_birds", AT(0x0F364), 32},
+    {"dizzy_heads", AT(0x0F384), 192},
+    {"dizzy_time_by_character", AT(0x0F444), 96},
+    {"dizzy_times", AT(0x0F4A4), 32},
+    {"dummy_setting_names", AT(0x0F4C4), 684},
+    {"dust_curve_lengths", AT(0x0F770), 4},
+    {"dust_curves", AT(0x0F774), 32},
+    {"dust_frames", AT(0x0F794), 16},
+    {"dust_hold_times", AT(0x0F7A4), 2},
+    {"dust_pictures", AT(0x0F7A8), 2},
+    {"end_mark_colours", AT(0x0F7AC), 48},
+    {"end_word_models", AT(0x0F7DC), 4},
+    {"ending_actor_keys", AT(0x0F7E0), 684},
+    {"ending_actors", AT(0x0FA8C), 684},
+    {"ending_eyes", AT(0x0FD38), 684},
+    {"ending_keys", AT(0x0FFE4), 684},
+    {"ending_lines", AT(0x10290), 684},
+    {"ending_places", AT(0x1053C), 684},
+    {"ending_shake_pattern", AT(0x107E8), 684},
+    {"ending_shake_points", AT(0x10A94), 4},
+    {"ending_targets", AT(0x10A98), 684},
+    {"event_actor_layers", AT(0x10D44), 4},
+    {"event_actors", AT(0x10D48), 40},
+    {"event_eyes", AT(0x10D70), 24},
+    {"event_keys", AT(0x10D88), 32},
+    {"event_lines", AT(0x10DA8), 56},
+    {"event_targets", AT(0x10DE0), 24},
+    {"event_views", AT(0x10DF8), 4},
+    {"fall_pictures", AT(0x10DFC), 684},
+    {"fall_places", AT(0x110A8), 684},
+    {"fall_speed", AT(0x11354), 684},
+    {"fighter_file_numbers", AT(0x11600), 384},
+    {"fighter_names_loaded", AT(0x11780), 384},
+    {"final_bosses", AT(0x11900), 684},
+    {"finest_ko_shard_changes", AT(0x11BAC), 228},
+    {"flash_depths", AT(0x11C90), 684},
+    {"flash_keys", AT(0x11F3C), 684},
+    {"flash_keys_across", AT(0x121E8), 684},
+    {"flash_keys_up", AT(0x12494), 684},
+    {"flash_models", AT(0x12740), 684},
+    {"flash_places", AT(0x129EC), 684},
+    {"flash_places_xyz", AT(0x12C98), 684},
+    {"flash_waits", AT(0x12F44), 684},
+    {"flash_waits_2", AT(0x131F0), 684},
+    {"fog_colours", AT(0x1349C), 684},
+    {"fog_densities", AT(0x13748), 684},
+    {"fog_numbers", AT(0x139F4), 684},
+    {"fog_steps", AT(0x13CA0), 684},
+    {"freeze_shake_table", AT(0x13F4C), 684},
+    {"full_width_names", AT(0x141F8), 576},
+    {"game_over_piece_places", AT(0x14438), 684},
+    {"game_over_piece_sizes", AT(0x146E4), 684},
+    {"game_over_piece_turns", AT(0x14990), 684},
+    {"glide_script_ends", AT(0x14C3C), 8},
+    {"glide_script_places", AT(0x14C44), 84},
+    {"glide_script_turns", AT(0x14C98), 24},
+    {"glide_scripts", AT(0x14CB0), 21},
+    {"glyph_texture_info", AT(0x14CC8), 684},
+    {"gp_digit_sizes", AT(0x14F74), 684},
+    {"gp_digit_x", AT(0x15220), 684},
+    {"gp_piece_turn", AT(0x154CC), 684},
+    {"gp_title_models", AT(0x15778), 684},
+    {"gp_title_x", AT(0x15A24), 684},
+    {"groove_ability_marks", AT(0x15CD0), 80},
+    {"groove_clock_entries", AT(0x15D20), 24},
+    {"groove_list_entries", AT(0x15D38), 40},
+    {"groove_screen_entries", AT(0x15D60), 568},
+    {"guard_flash_flipbooks", AT(0x15F98), 24},
+    {"guard_piece_curve_counts", AT(0x15FB0), 12},
+    {"guard_piece_curves", AT(0x15FBC), 96},
+    {"guard_piece_lengths", AT(0x1601C), 6},
+    {"guard_piece_pictures", AT(0x16024), 6},
+    {"guard_recovery_frames", AT(0x1602C), 384},
+    {"hidden_actor_keys", AT(0x161AC), 684},
+    {"hidden_actor_layers", AT(0x16458), 684},
+    {"hidden_actors", AT(0x16704), 684},
+    {"hidden_colours", AT(0x169B0), 684},
+    {"hidden_eyes", AT(0x16C5C), 684},
+    {"hidden_keys", AT(0x16F08), 684},
+    {"hidden_lines", AT(0x171B4), 684},
+    {"hidden_places", AT(0x17460), 684},
+    {"hidden_pulses", AT(0x1770C), 684},
+    {"hidden_sizes", AT(0x179B8), 684},
+    {"hidden_targets", AT(0x17C64), 684},
+    {"hidden_turns", AT(0x17F10), 684},
+    {"hit_freeze_table", AT(0x181BC), 512},
+    {"hit_points_table", AT(0x183BC), 96},
+    {"hit_reaction_animations", AT(0x1841C), 684},
+    {"hit_sparks", AT(0x186C8), 80},
+    {"joining_colours", AT(0x18718), 48},
+    {"joining_key_frames", AT(0x18748), 684},
+    {"joining_left_keys", AT(0x189F4), 684},
+    {"joining_letter_turns", AT(0x18CA0), 684},
+    {"joining_right_keys", AT(0x18F4C), 684},
+    {"just_defend_curve_lengths", AT(0x191F8), 8},
+    {"just_defend_curves", AT(0x19200), 64},
+    {"knockout_points_table", AT(0x19240), 144},
+    {"last_waits", AT(0x192D0), 10},
+    {"launch_kinds", AT(0x192DC), 32},
+    {"launch_speed_table", AT(0x192FC), 684},
+    {"letter_colours", AT(0x195A8), 684},
+    {"letter_models", AT(0x19854), 50},
+    {"letter_paces", AT(0x19888), 5},
+    {"letter_rises", AT(0x19890), 20},
+    {"letter_sizes", AT(0x198A4), 684},
+    {"letter_widths", AT(0x19B50), 684},
+    {"light_template", AT(0x19DFC), 176},
+    {"match_hud_data", AT(0x19EAC), 952},
+    {"max_mode_curve_lengths", AT(0x1A264), 6},
+    {"max_mode_curves", AT(0x1A26C), 48},
+    {"max_mode_pieces", AT(0x1A29C), 684},
+    {"member_marks", AT(0x1A548), 684},
+    {"member_name_depths", AT(0x1A7F4), 684},
+    {"member_places", AT(0x1AAA0), 684},
+    {"menu_descriptions", AT(0x1AD4C), 684},
+    {"menu_sound_table", AT(0x1AFF8), 684},
+    {"menu_sounds_file", AT(0x1B2A4), 2},
+    {"fighter14_aura_circles", AT(0x1B2A8), 128},
+    {"music_files", AT(0x1B328), 684},
+    {"music_volumes", AT(0x1B5D4), 256},
+    {"nairobi_puffs", AT(0x1B6D4), 16},
+    {"nairobi_tracks_0", AT(0x1B6E4), 80},
+    {"name_code_texts", AT(0x1B734), 684},
+    {"name_end", AT(0x1B9E0), 684},
+    {"name_entry_defaults", AT(0x1BC8C), 6},
+    {"name_flash_places", AT(0x1BC94), 684},
+    {"name_letter_counts", AT(0x1BF40), 684},
+    {"name_letter_paths", AT(0x1C1EC), 684},
+    {"name_letter_turns", AT(0x1C498), 684},
+    {"name_letters", AT(0x1C744), 684},
+    {"name_letters_x", AT(0x1C9F0), 684},
+    {"name_mark_models", AT(0x1CC9C), 684},
     {"character_jump_speeds_44", AT(0x1D040), 48},
-    {"name_mark_models", AT(0x1D070), 664},
-    {"name_marks_path", AT(0x1D308), 664},
-    {"name_marks_turns", AT(0x1D5A0), 664},
-    {"name_styles", AT(0x1D838), 664},
-    {"name_words", AT(0x1DAD0), 664},
-    {"names_at", AT(0x1DD68), 664},
-    {"number_flickers", AT(0x1E000), 32},
-    {"ny_tracks", AT(0x1E020), 56},
-    {"opening_backs_6", AT(0x1E058), 664},
-    {"opening_camera_words", AT(0x1E2F0), 8388},
-    {"opening_depths_4", AT(0x203B4), 664},
-    {"opening_entries", AT(0x2064C), 120},
-    {"opening_fades_1", AT(0x206C4), 664},
-    {"opening_fades_6", AT(0x2095C), 664},
-    {"opening_flashes_4", AT(0x20BF4), 664},
-    {"opening_glow_5", AT(0x20E8C), 664},
-    {"opening_greys_6", AT(0x21124), 664},
-    {"opening_heights_2", AT(0x213BC), 664},
-    {"opening_keys_1", AT(0x21654), 664},
-    {"opening_lifts_2", AT(0x218EC), 664},
-    {"opening_lifts_5", AT(0x21B84), 664},
-    {"opening_moments_5", AT(0x21E1C), 664},
-    {"opening_moves_3", AT(0x220B4), 664},
-    {"opening_paths_1", AT(0x2234C), 664},
-    {"opening_paths_2", AT(0x225E4), 664},
-    {"opening_paths_3", AT(0x2287C), 664},
-    {"opening_paths_4", AT(0x22B14), 664},
-    {"opening_paths_6", AT(0x22DAC), 664},
-    {"opening_place_4", AT(0x23044), 664},
-    {"opening_places_1", AT(0x232DC), 664},
-    {"opening_places_2", AT(0x23574), 664},
-    {"opening_places_3", AT(0x2380C), 664},
-    {"opening_places_4", AT(0x23AA4), 664},
-    {"opening_places_6", AT(0x23D3C), 664},
-    {"opening_rings_6", AT(0x23FD4), 664},
-    {"opening_scrolls_2", AT(0x2426C), 664},
-    {"opening_scrolls_3", AT(0x24504), 664},
-    {"opening_scrolls_4", AT(0x2479C), 664},
-    {"opening_scrolls_5", AT(0x24A34), 664},
-    {"opening_sizes_2", AT(0x24CCC), 664},
-    {"opening_sizes_4", AT(0x24F64), 664},
-    {"opening_sizes_5", AT(0x251FC), 664},
-    {"opening_sizes_6", AT(0x25494), 664},
-    {"opening_spawns_4", AT(0x2572C), 664},
-    {"opening_spawns_5", AT(0x259C4), 664},
-    {"opening_special_moments_5", AT(0x25C5C), 664},
-    {"opening_spins_5", AT(0x25EF4), 664},
-    {"opening_tilts_4", AT(0x2618C), 664},
-    {"opening_tints_5", AT(0x26424), 664},
-    {"opening_title_frames", AT(0x266BC), 664},
-    {"opening_title_heights", AT(0x26954), 664},
-    {"opening_title_lifts", AT(0x26BEC), 664},
-    {"opening_turns_1", AT(0x26E84), 664},
-    {"opening_values_1", AT(0x2711C), 664},
-    {"opening_values_2", AT(0x273B4), 664},
-    {"opening_values_3", AT(0x2764C), 664},
-    {"option_defaults", AT(0x278E4), 664},
-    {"palette_effect_kinds", AT(0x27B7C), 56},
-    {"palette_modes", AT(0x27BB4), 664},
-    {"panel_places_alone", AT(0x27E4C), 664},
-    {"panel_places_of_three", AT(0x280E4), 664},
-    {"panel_places_of_two", AT(0x2837C), 664},
-    {"parry_curve_lengths", AT(0x28614), 7},
-    {"parry_curves", AT(0x2861C), 56},
-    {"parry_places", AT(0x28654), 576},
-    {"pause_item_names", AT(0x28894), 664},
-    {"pause_sound_pans", AT(0x28B2C), 664},
-    {"pause_texts", AT(0x28DC4), 664},
-    {"picture_set_template", AT(0x2905C), 664},
-    {"piece_depths", AT(0x292F4), 664},
-    {"piece_glow_keys", AT(0x2958C), 8},
-    {"piece_models", AT(0x29594), 664},
-    {"piece_places", AT(0x2982C), 48},
-    {"place_suffixes", AT(0x2985C), 664},
-    {"plain_texture_making", AT(0x29AF4), 664},
-    {"player_setting_names", AT(0x29D8C), 664},
-    {"point_bonuses", AT(0x2A024), 100},
-    {"point_digit_places", AT(0x2A088), 36},
-    {"point_hold_times", AT(0x2A0AC), 86},
-    {"point_labels", AT(0x2A104), 172},
-    {"point_panel_places", AT(0x2A1B0), 144},
-    {"point_piece_offsets", AT(0x2A240), 132},
-    {"point_piece_offsets_other", AT(0x2A2C4), 132},
-    {"pointer_tints", AT(0x2A348), 96},
-    {"push_curve_numbers", AT(0x2A3A8), 664},
-    {"push_curves", AT(0x2A640), 664},
-    {"quick_arrow_places", AT(0x2A8D8), 664},
-    {"quick_colours", AT(0x2AB70), 304},
-    {"quick_face_cells", AT(0x2ACA0), 49},
-    {"quick_grid", AT(0x2ACD4), 144},
-    {"quick_object_places", AT(0x2AD64), 664},
-    {"quick_object_plans", AT(0x2AFFC), 664},
-    {"quick_positions", AT(0x2B294), 648},
-    {"quick_ratio_mark_places", AT(0x2B51C), 664},
-    {"quick_ratio_marks", AT(0x2B7B4), 664},
-    {"quick_ratio_pictures", AT(0x2BA4C), 664},
-    {"quick_ratio_place_of", AT(0x2BCE4), 664},
-    {"quick_ratio_places", AT(0x2BF7C), 664},
-    {"quick_ratio_turn_of", AT(0x2C214), 664},
-    {"quick_ratios", AT(0x2C4AC), 27},
-    {"quick_sines", AT(0x2C4C8), 1024},
-    {"quick_vectors", AT(0x2C8C8), 664},
-    {"rank_random_changes", AT(0x2CB60), 64},
-    {"rank_random_drops", AT(0x2CBA0), 64},
-    {"rank_round_drops", AT(0x2CBE0), 16},
-    {"rank_stage_levels", AT(0x2CBF0), 96},
-    {"rank_start_levels", AT(0x2CC50), 8},
-    {"ranking_blinking_places", AT(0x2CC58), 664},
-    {"ranking_digit_frames", AT(0x2CEF0), 664},
-    {"ranking_fighter_choices", AT(0x2D188), 64},
-    {"ranking_heading_models", AT(0x2D1C8), 664},
-    {"ranking_heading_places", AT(0x2D460), 36},
-    {"ranking_kinds", AT(0x2D484), 664},
-    {"ranking_kinds_shown", AT(0x2D71C), 3},
-    {"ranking_label_places", AT(0x2D720), 664},
-    {"ranking_letter_codes", AT(0x2D9B8), 664},
-    {"ranking_letter_texts", AT(0x2DC50), 664},
-    {"ranking_rank_places", AT(0x2DEE8), 664},
-    {"ranking_row_start", AT(0x2E180), 664},
-    {"ranking_row_tilts", AT(0x2E418), 36},
-    {"ranking_setup_entries", AT(0x2E43C), 150},
-    {"ranking_setup_places", AT(0x2E4D4), 96},
-    {"ranking_setup_turns", AT(0x2E534), 60},
-    {"ranking_shine_places", AT(0x2E570), 664},
-    {"ratio_entries", AT(0x2E808), 220},
-    {"ratio_framed_entries", AT(0x2E8E4), 40},
-    {"ratio_name_scrolls", AT(0x2E90C), 664},
-    {"ratio_places", AT(0x2EBA4), 264},
-    {"ratio_places_alone", AT(0x2ECAC), 664},
-    {"ratio_places_of_three", AT(0x2EF44), 664},
-    {"ratio_places_of_two", AT(0x2F1DC), 664},
-    {"ratio_splits", AT(0x2F474), 664},
-    {"ratio_turns", AT(0x2F70C), 60},
-    {"route_characters", AT(0x2F748), 40},
-    {"route_templates", AT(0x2F770), 120},
-    {"fighter25_actor_keys", AT(0x2F7E8), 664},
-    {"fighter25_actors", AT(0x2FA80), 664},
-    {"fighter25_colours", AT(0x2FD18), 664},
-    {"fighter25_keys", AT(0x2FFB0), 664},
-    {"fighter25_lines", AT(0x30248), 664},
-    {"fighter25_places", AT(0x304E0), 664},
-    {"fighter25_start_drifts", AT(0x30778), 664},
-    {"run_won_actor_places", AT(0x30A10), 664},
-    {"run_won_actor_rows", AT(0x30CA8), 664},
-    {"run_won_actor_sizes", AT(0x30F40), 664},
-    {"run_won_actor_turns", AT(0x311D8), 664},
-    {"scene_actor_keys", AT(0x31470), 664},
-    {"scene_actors", AT(0x31708), 664},
-    {"scene_colours", AT(0x319A0), 664},
-    {"scene_eyes", AT(0x31C38), 664},
-    {"scene_keys", AT(0x31ED0), 664},
-    {"scene_lines", AT(0x32168), 664},
-    {"scene_places", AT(0x32400), 664},
-    {"scene_sizes", AT(0x32698), 664},
-    {"scene_sound_tables", AT(0x32930), 32},
-    {"scene_sounds_files", AT(0x32950), 664},
-    {"scene_targets", AT(0x32BE8), 664},
-    {"scene_view", AT(0x32E80), 664},
-    {"screen_file_numbers", AT(0x33118), 272},
-    {"screen_file_places", AT(0x33228), 544},
-    {"screen_pictures", AT(0x33448), 80},
-    {"second_actor_keys", AT(0x33498), 664},
-    {"second_actor_layers", AT(0x33730), 664},
-    {"second_actors", AT(0x339C8), 664},
-    {"second_colours", AT(0x33C60), 664},
-    {"second_eyes", AT(0x33EF8), 664},
-    {"second_keys", AT(0x34190), 664},
-    {"second_lines", AT(0x34428), 664},
-    {"second_piece_places", AT(0x346C0), 664},
-    {"second_places", AT(0x34958), 664},
-    {"second_sizes", AT(0x34BF0), 664},
-    {"second_targets", AT(0x34E88), 664},
-    {"select_clock_places", AT(0x35120), 664},
-    {"select_cursor_heights", AT(0x353B8), 24},
-    {"select_frame_places", AT(0x353D0), 664},
-    {"select_full_grid", AT(0x35668), 128},
-    {"select_full_places", AT(0x356E8), 104},
-    {"select_groove_greys", AT(0x35750), 72},
-    {"select_groove_scrolls", AT(0x35798), 24},
-    {"select_list_places", AT(0x357B0), 664},
-    {"select_list_waits", AT(0x35A48), 664},
-    {"select_marker_heights", AT(0x35CE0), 24},
-    {"select_marker_tints", AT(0x35CF8), 48},
-    {"select_markers_from", AT(0x35D28), 664},
-    {"select_markers_to", AT(0x35FC0), 664},
-    {"select_opening_entries", AT(0x36258), 12},
-    {"select_places_from", AT(0x36264), 664},
-    {"select_places_to", AT(0x364FC), 664},
-    {"select_pointer_kinds", AT(0x36794), 360},
-    {"select_pointer_values", AT(0x368FC), 360},
-    {"select_scrolls", AT(0x36A64), 32},
-    {"select_sound_table", AT(0x36A84), 664},
-    {"select_sounds_file", AT(0x36D1C), 664},
-    {"select_spark_drifts", AT(0x36FB4), 16},
-    {"select_spark_places", AT(0x36FC4), 48},
-    {"select_spark_rises", AT(0x36FF4), 16},
-    {"select_turns", AT(0x37004), 24},
-    {"select_waits", AT(0x3701C), 9},
-    {"shake_across", AT(0x37028), 664},
-    {"shake_up", AT(0x372C0), 664},
-    {"fighter45_actor_keys", AT(0x37558), 664},
-    {"fighter45_actors", AT(0x377F0), 664},
-    {"fighter45_bursts", AT(0x37A88), 664},
-    {"fighter45_colours", AT(0x37D20), 664},
-    {"fighter45_keys", AT(0x37FB8), 664},
-    {"fighter45_lines", AT(0x38250), 664},
-    {"fighter45_places", AT(0x384E8), 664},
-    {"fighter45_pulses", AT(0x38780), 664},
-    {"fighter45_sizes", AT(0x38A18), 664},
-    {"fighter45_wobble_frames", AT(0x38CB0), 664},
-    {"fighter45_wobbles", AT(0x38F48), 664},
-    {"slash_piece_curve_counts", AT(0x391E0), 7},
-    {"slash_piece_curves", AT(0x391E8), 56},
-    {"sound_default_level", AT(0x39220), 664},
-    {"sound_levels", AT(0x394B8), 664},
-    {"sound_pans", AT(0x39750), 664},
-    {"spark_brightness_counts", AT(0x399E8), 664},
-    {"spark_brightness_curves", AT(0x39C80), 16},
-    {"spark_curved_lengths", AT(0x39C90), 2},
-    {"spark_pieces", AT(0x39C94), 204},
-    {"spark_size_counts", AT(0x39D60), 664},
-    {"spark_size_curves", AT(0x39FF8), 16},
-    {"speech_styles", AT(0x3A008), 4},
-    {"spinner_places", AT(0x3A00C), 664},
-    {"spinner_rows", AT(0x3A2A4), 664},
-    {"spinner_speed", AT(0x3A53C), 664},
-    {"spinner_turns", AT(0x3A7D4), 664},
-    {"spinner_waits", AT(0x3AA6C), 664},
-    {"spray_counts", AT(0x3AD04), 18},
-    {"spray_motions", AT(0x3AD18), 36},
-    {"spray_pictures", AT(0x3AD3C), 3},
-    {"spray_scales", AT(0x3AD40), 12},
-    {"staff_names", AT(0x3AD4C), 664},
-    {"stage_by_route", AT(0x3AFE4), 40},
-    {"stage_data", AT(0x3B00C), 8460},
-    {"stage_effect_counts", AT(0x3D118), 11},
-    {"stage_effect_places", AT(0x3D124), 88},
-    {"stage_effect_tables", AT(0x3D17C), 88},
-    {"stage_effect_turns", AT(0x3D1D4), 88},
-    {"stage_file_numbers", AT(0x3D22C), 44},
-    {"stage_name_scrolls", AT(0x3D258), 16},
-    {"stage_sound_tables", AT(0x3D268), 88},
-    {"stepper_frames", AT(0x3D2C0), 664},
-    {"stick_directions", AT(0x3D558), 16},
-    {"stun_dust_places", AT(0x3D568), 64},
-    {"stun_kinds", AT(0x3D5A8), 80},
-    {"system_sound_table", AT(0x3D5F8), 1288},
-    {"taken_points_table", AT(0x3DB00), 84},
-    {"texture_sides", AT(0x3DB54), 664},
-    {"throw_escape_curve_lengths", AT(0x3DDEC), 6},
-    {"throw_escape_curves", AT(0x3DDF4), 48},
-    {"tile_positions", AT(0x3DE24), 128},
-    {"training_option_names", AT(0x3DEA4), 664},
-    {"versus_alpha_track", AT(0x3E13C), 16},
-    {"versus_entries", AT(0x3E14C), 432},
-    {"versus_flash_place", AT(0x3E2FC), 664},
-    {"versus_lone_mark_place", AT(0x3E594), 664},
-    {"versus_object_data", AT(0x3E82C), 144},
-    {"versus_pair_mark_place", AT(0x3E8BC), 664},
-    {"versus_places", AT(0x3EB54), 208},
-    {"versus_scroll_rows", AT(0x3EC24), 4},
-    {"versus_spot_places", AT(0x3EC28), 144},
-    {"versus_stage_marks", AT(0x3ECB8), 11},
-    {"versus_stage_pictures", AT(0x3ECC4), 44},
-    {"versus_still_places", AT(0x3ECF0), 72},
-    {"versus_turns", AT(0x3ED38), 96},
-    {"voice_tables", AT(0x3ED98), 384},
-    {"walker_keys", AT(0x3EF18), 664},
-    {"walker_places", AT(0x3F1B0), 664},
-    {"walker_sizes", AT(0x3F448), 664},
-    {"walker_turns", AT(0x3F6E0), 664},
-    {"walkers", AT(0x3F978), 664},
-    {"wheel_steps", AT(0x3FC10), 664},
-    {"wheel_x", AT(0x3FEA8), 664},
-    {"wheel_y", AT(0x40140), 664},
-    {"win_bar_heights", AT(0x403D8), 32},
-    {"win_bar_places", AT(0x403F8), 32},
-    {"win_entries", AT(0x40418), 440},
-    {"win_member_places", AT(0x405D0), 300},
-    {"win_object_data", AT(0x406FC), 72},
-    {"win_place_track", AT(0x40744), 216},
-    {"win_ribbon_depths", AT(0x4081C), 12},
-    {"win_scroll_rows", AT(0x40828), 664},
-    {"win_slide_depths", AT(0x40AC0), 16},
-    {"win_slide_distances", AT(0x40AD0), 16},
-    {"win_turn_track", AT(0x40AE0), 40},
-    {"groove_ability_marks_0", AT(0x40B08), 6},
-    {"groove_ability_marks_1", AT(0x40B10), 6},
-    {"groove_ability_marks_2", AT(0x40B18), 6},
-    {"groove_ability_marks_3", AT(0x40B20), 6},
-    {"groove_ability_marks_4", AT(0x40B28), 6},
-    {"groove_ability_marks_5", AT(0x40B30), 6},
-    {"groove_ability_marks_6", AT(0x40B38), 6},
-    {"groove_ability_marks_7", AT(0x40B40), 6},
-    {"groove_ability_marks_8", AT(0x40B48), 6},
-    {"groove_ability_marks_9", AT(0x40B50), 6},
-    {"character_groove_models_0", AT(0x40B58), 8},
-    {"character_groove_models_1", AT(0x40B60), 8},
-    {"fighter14_aura_circle_points", AT(0x40B68), 664},
-    {"fighter14_pattern4_rows", AT(0x40E00), 664},
-    {"fighter14_pattern5_rows", AT(0x41098), 664},
-    {"fighter14_pattern7_rows", AT(0x41330), 664},
-    {"fighter14_pattern8_rows", AT(0x415C8), 664},
-    {"fighter14_pattern10_rows", AT(0x41860), 664},
-    {"fighter14_pattern11_rows", AT(0x41AF8), 664},
-    {"fighter14_pattern12_rows", AT(0x41D90), 32},
-    {"fighter14_pattern13_rows", AT(0x41DB0), 664},
-    {"", AT(0x42048), 16},
-    {"", AT(0x42058), 16},
-    {"", AT(0x42068), 16},
-    {"", AT(0x42078), 16},
-    {"", AT(0x42088), 16},
-    {"", AT(0x42098), 16},
-    {"", AT(0x420A8), 16},
-    {"", AT(0x420B8), 16},
-    {"", AT(0x420C8), 16},
-    {"", AT(0x420D8), 16},
-    {"", AT(0x420E8), 16},
-    {"", AT(0x420F8), 16},
-    {"", AT(0x42108), 16},
-    {"", AT(0x42118), 16},
-    {"", AT(0x42128), 16},
-    {"", AT(0x42138), 16},
-    {"", AT(0x42148), 16},
-    {"", AT(0x42158), 16},
-    {"", AT(0x42168), 16},
-    {"", AT(0x42178), 16},
-    {"", AT(0x42188), 16},
-    {"", AT(0x42198), 16},
-    {"", AT(0x421A8), 16},
-    {"", AT(0x421B8), 16},
-    {"", AT(0x421C8), 16},
-    {"", AT(0x421D8), 16},
-    {"", AT(0x421E8), 16},
-    {"", AT(0x421F8), 16},
-    {"", AT(0x42208), 16},
-    {"", AT(0x42218), 16},
-    {"", AT(0x42228), 16},
-    {"", AT(0x42238), 16},
-    {"", AT(0x42248), 16},
-    {"", AT(0x42258), 16},
-    {"", AT(0x42268), 16},
-    {"", AT(0x42278), 16},
-    {"", AT(0x42288), 16},
-    {"", AT(0x42298), 16},
-    {"", AT(0x422A8), 16},
-    {"", AT(0x422B8), 16},
-    {"", AT(0x422C8), 16},
-    {"", AT(0x422D8), 16},
-    {"", AT(0x422E8), 16},
-    {"", AT(0x422F8), 16},
-    {"", AT(0x42308), 16},
-    {"", AT(0x42318), 16},
-    {"", AT(0x42328), 16},
-    {"", AT(0x42338), 16},
-    {"", AT(0x42348), 16},
-    {"", AT(0x42358), 16},
-    {"", AT(0x42368), 16},
-    {"", AT(0x42378), 16},
-    {"", AT(0x42388), 16},
-    {"", AT(0x42398), 16},
-    {"", AT(0x423A8), 16},
-    {"", AT(0x423B8), 16},
-    {"", AT(0x423C8), 16},
-    {"", AT(0x423D8), 16},
-    {"", AT(0x423E8), 16},
-    {"", AT(0x423F8), 16},
-    {"", AT(0x42408), 16},
-    {"", AT(0x42418), 16},
-    {"", AT(0x42428), 16},
-    {"", AT(0x42438), 16},
-    {"", AT(0x42448), 16},
-    {"", AT(0x42458), 16},
-    {"", AT(0x42468), 16},
-    {"", AT(0x42478), 16},
-    {"", AT(0x42488), 16},
-    {"", AT(0x42498), 16},
-    {"", AT(0x424A8), 16},
-    {"", AT(0x424B8), 16},
-    {"", AT(0x424C8), 16},
-    {"", AT(0x424D8), 16},
-    {"", AT(0x424E8), 16},
-    {"", AT(0x424F8), 16},
-    {"", AT(0x42508), 16},
-    {"", AT(0x42518), 16},
-    {"", AT(0x42528), 16},
-    {"", AT(0x42538), 16},
-    {"", AT(0x42548), 16},
-    {"", AT(0x42558), 16},
-    {"", AT(0x42568), 16},
-    {"", AT(0x42578), 16},
-    {"", AT(0x42588), 16},
-    {"", AT(0x42598), 16},
-    {"", AT(0x425A8), 16},
-    {"", AT(0x425B8), 16},
-    {"", AT(0x425C8), 16},
-    {"", AT(0x425D8), 16},
-    {"", AT(0x425E8), 16},
-    {"", AT(0x425F8), 16},
-    {"", AT(0x42608), 16},
-    {"", AT(0x42618), 16},
-    {"", AT(0x42628), 16},
-    {"", AT(0x42638), 16},
-    {"", AT(0x42648), 16},
-    {"", AT(0x42658), 16},
-    {"", AT(0x42668), 16},
-    {"", AT(0x42678), 16},
-    {"", AT(0x42688), 16},
-    {"", AT(0x42698), 16},
-    {"", AT(0x426A8), 16},
-    {"", AT(0x426B8), 16},
-    {"", AT(0x426C8), 16},
-    {"", AT(0x426D8), 16},
-    {"", AT(0x426E8), 16},
-    {"", AT(0x426F8), 16},
-    {"", AT(0x42708), 16},
-    {"", AT(0x42718), 16},
-    {"", AT(0x42728), 16},
-    {"", AT(0x42738), 16},
-    {"", AT(0x42748), 16},
-    {"", AT(0x42758), 16},
-    {"", AT(0x42768), 16},
-    {"", AT(0x42778), 16},
-    {"", AT(0x42788), 16},
-    {"", AT(0x42798), 16},
-    {"", AT(0x427A8), 16},
-    {"", AT(0x427B8), 16},
-    {"", AT(0x427C8), 16},
-    {"", AT(0x427D8), 16},
-    {"", AT(0x427E8), 16},
-    {"", AT(0x427F8), 16},
-    {"", AT(0x42808), 16},
-    {"", AT(0x42818), 16},
-    {"", AT(0x42828), 16},
-    {"", AT(0x42838), 16},
-    {"", AT(0x42848), 16},
-    {"", AT(0x42858), 16},
-    {"", AT(0x42868), 16},
-    {"", AT(0x42878), 16},
-    {"", AT(0x42888), 16},
-    {"", AT(0x42898), 16},
-    {"", AT(0x428A8), 16},
-    {"", AT(0x428B8), 16},
-    {"", AT(0x428C8), 16},
-    {"", AT(0x428D8), 16},
-    {"", AT(0x428E8), 16},
-    {"", AT(0x428F8), 16},
-    {"", AT(0x42908), 16},
-    {"", AT(0x42918), 16},
-    {"", AT(0x42928), 16},
-    {"", AT(0x42938), 16},
-    {"", AT(0x42948), 16},
-    {"", AT(0x42958), 16},
-    {"", AT(0x42968), 16},
-    {"", AT(0x42978), 16},
-    {"", AT(0x42988), 16},
-    {"", AT(0x42998), 16},
-    {"", AT(0x429A8), 16},
-    {"", AT(0x429B8), 16},
-    {"", AT(0x429C8), 16},
-    {"", AT(0x429D8), 16},
-    {"", AT(0x429E8), 16},
-    {"", AT(0x429F8), 16},
-    {"", AT(0x42A08), 16},
-    {"", AT(0x42A18), 16},
-    {"", AT(0x42A28), 16},
-    {"", AT(0x42A38), 16},
-    {"", AT(0x42A48), 16},
-    {"", AT(0x42A58), 16},
-    {"", AT(0x42A68), 16},
-    {"", AT(0x42A78), 16},
-    {"", AT(0x42A88), 16},
-    {"", AT(0x42A98), 16},
-    {"", AT(0x42AA8), 16},
-    {"", AT(0x42AB8), 16},
-    {"", AT(0x42AC8), 16},
-    {"", AT(0x42AD8), 16},
-    {"", AT(0x42AE8), 16},
-    {"", AT(0x42AF8), 16},
-    {"", AT(0x42B08), 16},
-    {"", AT(0x42B18), 16},
-    {"", AT(0x42B28), 16},
-    {"", AT(0x42B38), 16},
-    {"", AT(0x42B48), 16},
-    {"", AT(0x42B58), 16},
-    {"", AT(0x42B68), 16},
-    {"", AT(0x42B78), 16},
-    {"", AT(0x42B88), 16},
-    {"", AT(0x42B98), 16},
-    {"", AT(0x42BA8), 16},
-    {"", AT(0x42BB8), 16},
-    {"", AT(0x42BC8), 16},
-    {"", AT(0x42BD8), 16},
-    {"", AT(0x42BE8), 16},
-    {"", AT(0x42BF8), 16},
-    {"", AT(0x42C08), 16},
-    {"", AT(0x42C18), 16},
-    {"", AT(0x42C28), 16},
-    {"", AT(0x42C38), 16},
-    {"", AT(0x42C48), 16},
-    {"", AT(0x42C58), 16},
-    {"", AT(0x42C68), 16},
-    {"", AT(0x42C78), 16},
-    {"", AT(0x42C88), 16},
-    {"", AT(0x42C98), 16},
-    {"", AT(0x42CA8), 16},
-    {"", AT(0x42CB8), 16},
-    {"", AT(0x42CC8), 16},
-    {"", AT(0x42CD8), 16},
-    {"", AT(0x42CE8), 16},
-    {"", AT(0x42CF8), 16},
-    {"", AT(0x42D08), 16},
-    {"", AT(0x42D18), 16},
-    {"", AT(0x42D28), 16},
-    {"", AT(0x42D38), 16},
-    {"", AT(0x42D48), 16},
-    {"", AT(0x42D58), 16},
-    {"", AT(0x42D68), 16},
-    {"", AT(0x42D78), 16},
-    {"", AT(0x42D88), 16},
-    {"", AT(0x42D98), 16},
-    {"", AT(0x42DA8), 16},
-    {"", AT(0x42DB8), 16},
-    {"", AT(0x42DC8), 16},
-    {"", AT(0x42DD8), 16},
-    {"", AT(0x42DE8), 16},
-    {"", AT(0x42DF8), 16},
-    {"", AT(0x42E08), 16},
-    {"", AT(0x42E18), 16},
-    {"", AT(0x42E28), 16},
-    {"", AT(0x42E38), 16},
-    {"", AT(0x42E48), 16},
-    {"", AT(0x42E58), 16},
-    {"", AT(0x42E68), 16},
-    {"", AT(0x42E78), 16},
-    {"", AT(0x42E88), 16},
-    {"", AT(0x42E98), 16},
-    {"", AT(0x42EA8), 16},
-    {"", AT(0x42EB8), 16},
-    {"", AT(0x42EC8), 16},
-    {"", AT(0x42ED8), 16},
-    {"", AT(0x42EE8), 16},
-    {"", AT(0x42EF8), 16},
-    {"", AT(0x42F08), 16},
-    {"", AT(0x42F18), 16},
-    {"", AT(0x42F28), 16},
-    {"", AT(0x42F38), 16},
-    {"", AT(0x42F48), 16},
-    {"", AT(0x42F58), 16},
-    {"", AT(0x42F68), 16},
-    {"", AT(0x42F78), 16},
-    {"", AT(0x42F88), 16},
-    {"", AT(0x42F98), 16},
-    {"", AT(0x42FA8), 16},
-    {"", AT(0x42FB8), 16},
-    {"", AT(0x42FC8), 16},
-    {"", AT(0x42FD8), 16},
-    {"", AT(0x42FE8), 16},
-    {"", AT(0x42FF8), 16},
-    {"", AT(0x43008), 16},
-    {"", AT(0x43018), 16},
-    {"", AT(0x43028), 16},
-    {"", AT(0x43038), 16},
-    {"", AT(0x43048), 16},
-    {"", AT(0x43058), 16},
-    {"", AT(0x43068), 16},
-    {"", AT(0x43078), 16},
-    {"", AT(0x43088), 16},
-    {"", AT(0x43098), 16},
-    {"", AT(0x430A8), 16},
-    {"", AT(0x430B8), 16},
-    {"", AT(0x430C8), 16},
-    {"", AT(0x430D8), 16},
-    {"", AT(0x430E8), 16},
-    {"", AT(0x430F8), 16},
-    {"", AT(0x43108), 16},
-    {"", AT(0x43118), 16},
-    {"", AT(0x43128), 16},
-    {"", AT(0x43138), 16},
-    {"", AT(0x43148), 16},
-    {"", AT(0x43158), 16},
-    {"", AT(0x43168), 16},
-    {"", AT(0x43178), 16},
-    {"", AT(0x43188), 16},
-    {"", AT(0x43198), 16},
-    {"", AT(0x431A8), 16},
-    {"", AT(0x431B8), 16},
-    {"", AT(0x431C8), 16},
-    {"", AT(0x431D8), 16},
-    {"", AT(0x431E8), 16},
-    {"", AT(0x431F8), 16},
-    {"", AT(0x43208), 16},
-    {"", AT(0x43218), 16},
-    {"", AT(0x43228), 16},
-    {"", AT(0x43238), 16},
-    {"", AT(0x43248), 16},
-    {"", AT(0x43258), 16},
-    {"", AT(0x43268), 16},
-    {"", AT(0x43278), 16},
-    {"", AT(0x43288), 16},
-    {"", AT(0x43298), 16},
-    {"", AT(0x432A8), 16},
-    {"", AT(0x432B8), 16},
-    {"", AT(0x432C8), 16},
-    {"", AT(0x432D8), 16},
-    {"", AT(0x432E8), 16},
-    {"", AT(0x432F8), 16},
-    {"", AT(0x43308), 16},
-    {"", AT(0x43318), 16},
-    {"", AT(0x43328), 16},
-    {"", AT(0x43338), 16},
-    {"", AT(0x43348), 16},
-    {"", AT(0x43358), 16},
-    {"", AT(0x43368), 16},
-    {"", AT(0x43378), 16},
-    {"", AT(0x43388), 16},
-    {"", AT(0x43398), 16},
-    {"", AT(0x433A8), 16},
-    {"", AT(0x433B8), 16},
-    {"", AT(0x433C8), 16},
-    {"", AT(0x433D8), 16},
-    {"", AT(0x433E8), 16},
-    {"", AT(0x433F8), 16},
-    {"", AT(0x43408), 16},
-    {"", AT(0x43418), 16},
-    {"", AT(0x43428), 16},
-    {"", AT(0x43438), 16},
-    {"", AT(0x43448), 16},
-    {"", AT(0x43458), 16},
-    {"", AT(0x43468), 16},
-    {"", AT(0x43478), 16},
-    {"", AT(0x43488), 16},
-    {"", AT(0x43498), 16},
-    {"", AT(0x434A8), 16},
-    {"", AT(0x434B8), 16},
-    {"", AT(0x434C8), 16},
-    {"", AT(0x434D8), 16},
-    {"", AT(0x434E8), 16},
-    {"", AT(0x434F8), 16},
-    {"", AT(0x43508), 16},
-    {"", AT(0x43518), 16},
-    {"", AT(0x43528), 16},
-    {"", AT(0x43538), 16},
-    {"", AT(0x43548), 16},
-    {"", AT(0x43558), 16},
-    {"", AT(0x43568), 16},
-    {"", AT(0x43578), 16},
-    {"", AT(0x43588), 16},
-    {"", AT(0x43598), 16},
-    {"", AT(0x435A8), 16},
-    {"", AT(0x435B8), 16},
-    {"", AT(0x435C8), 16},
-    {"", AT(0x435D8), 16},
-    {"", AT(0x435E8), 16},
-    {"", AT(0x435F8), 16},
-    {"", AT(0x43608), 16},
-    {"", AT(0x43618), 16},
-    {"", AT(0x43628), 16},
-    {"", AT(0x43638), 16},
-    {"", AT(0x43648), 16},
-    {"", AT(0x43658), 16},
-    {"", AT(0x43668), 16},
-    {"", AT(0x43678), 16},
-    {"", AT(0x43688), 16},
-    {"", AT(0x43698), 16},
-    {"", AT(0x436A8), 16},
-    {"", AT(0x436B8), 16},
-    {"", AT(0x436C8), 16},
-    {"", AT(0x436D8), 16},
-    {"", AT(0x436E8), 16},
-    {"", AT(0x436F8), 16},
-    {"", AT(0x43708), 16},
-    {"", AT(0x43718), 16},
-    {"", AT(0x43728), 16},
-    {"", AT(0x43738), 16},
-    {"", AT(0x43748), 16},
-    {"", AT(0x43758), 16},
-    {"", AT(0x43768), 16},
-    {"", AT(0x43778), 16},
-    {"", AT(0x43788), 16},
-    {"", AT(0x43798), 16},
-    {"", AT(0x437A8), 16},
-    {"", AT(0x437B8), 16},
-    {"", AT(0x437C8), 16},
-    {"", AT(0x437D8), 16},
-    {"", AT(0x437E8), 16},
-    {"", AT(0x437F8), 16},
-    {"", AT(0x43808), 16},
-    {"", AT(0x43818), 16},
-    {"", AT(0x43828), 16},
-    {"", AT(0x43838), 16},
-    {"", AT(0x43848), 16},
-    {"", AT(0x43858), 16},
-    {"", AT(0x43868), 16},
-    {"", AT(0x43878), 16},
-    {"", AT(0x43888), 16},
-    {"", AT(0x43898), 16},
-    {"", AT(0x438A8), 16},
-    {"", AT(0x438B8), 16},
-    {"", AT(0x438C8), 16},
-    {"", AT(0x438D8), 16},
-    {"", AT(0x438E8), 16},
-    {"", AT(0x438F8), 16},
-    {"", AT(0x43908), 16},
-    {"", AT(0x43918), 16},
-    {"", AT(0x43928), 16},
-    {"", AT(0x43938), 16},
-    {"", AT(0x43948), 16},
-    {"", AT(0x43958), 16},
-    {"", AT(0x43968), 16},
-    {"", AT(0x43978), 16},
-    {"", AT(0x43988), 16},
-    {"", AT(0x43998), 16},
-    {"", AT(0x439A8), 16},
-    {"", AT(0x439B8), 16},
-    {"", AT(0x439C8), 16},
-    {"", AT(0x439D8), 16},
-    {"", AT(0x439E8), 16},
-    {"", AT(0x439F8), 16},
-    {"", AT(0x43A08), 16},
-    {"", AT(0x43A18), 16},
-    {"", AT(0x43A28), 16},
-    {"", AT(0x43A38), 16},
-    {"", AT(0x43A48), 16},
-    {"", AT(0x43A58), 16},
-    {"", AT(0x43A68), 16},
-    {"", AT(0x43A78), 16},
-    {"", AT(0x43A88), 16},
-    {"", AT(0x43A98), 16},
-    {"", AT(0x43AA8), 16},
-    {"", AT(0x43AB8), 16},
-    {"", AT(0x43AC8), 16},
-    {"", AT(0x43AD8), 16},
-    {"", AT(0x43AE8), 16},
-    {"", AT(0x43AF8), 16},
-    {"", AT(0x43B08), 16},
-    {"", AT(0x43B18), 16},
-    {"", AT(0x43B28), 16},
-    {"", AT(0x43B38), 16},
-    {"", AT(0x43B48), 16},
-    {"", AT(0x43B58), 16},
-    {"", AT(0x43B68), 16},
-    {"", AT(0x43B78), 16},
-    {"", AT(0x43B88), 16},
-    {"", AT(0x43B98), 16},
-    {"", AT(0x43BA8), 16},
-    {"", AT(0x43BB8), 16},
-    {"", AT(0x43BC8), 16},
-    {"", AT(0x43BD8), 16},
-    {"", AT(0x43BE8), 16},
-    {"", AT(0x43BF8), 16},
-    {"", AT(0x43C08), 16},
-    {"", AT(0x43C18), 16},
-    {"", AT(0x43C28), 16},
-    {"", AT(0x43C38), 16},
-    {"", AT(0x43C48), 16},
-    {"", AT(0x43C58), 16},
-    {"", AT(0x43C68), 16},
-    {"", AT(0x43C78), 16},
-    {"", AT(0x43C88), 16},
-    {"", AT(0x43C98), 16},
-    {"", AT(0x43CA8), 16},
-    {"", AT(0x43CB8), 16},
-    {"", AT(0x43CC8), 16},
-    {"", AT(0x43CD8), 16},
-    {"", AT(0x43CE8), 16},
-    {"", AT(0x43CF8), 16},
-    {"", AT(0x43D08), 16},
-    {"", AT(0x43D18), 16},
-    {"", AT(0x43D28), 16},
-    {"", AT(0x43D38), 16},
-    {"", AT(0x43D48), 16},
-    {"", AT(0x43D58), 16},
-    {"", AT(0x43D68), 16},
-    {"", AT(0x43D78), 16},
-    {"", AT(0x43D88), 16},
-    {"", AT(0x43D98), 16},
-    {"", AT(0x43DA8), 16},
-    {"", AT(0x43DB8), 16},
-    {"", AT(0x43DC8), 16},
-    {"", AT(0x43DD8), 16},
-    {"", AT(0x43DE8), 16},
-    {"", AT(0x43DF8), 16},
-    {"", AT(0x43E08), 16},
-    {"", AT(0x43E18), 16},
-    {"", AT(0x43E28), 16},
-    {"", AT(0x43E38), 16},
-    {"", AT(0x43E48), 16},
-    {"", AT(0x43E58), 16},
-    {"", AT(0x43E68), 16},
-    {"", AT(0x43E78), 16},
-    {"", AT(0x43E88), 16},
-    {"", AT(0x43E98), 16},
-    {"", AT(0x43EA8), 16},
-    {"", AT(0x43EB8), 16},
-    {"", AT(0x43EC8), 16},
-    {"", AT(0x43ED8), 16},
-    {"", AT(0x43EE8), 16},
-    {"", AT(0x43EF8), 16},
-    {"", AT(0x43F08), 16},
-    {"", AT(0x43F18), 16},
-    {"", AT(0x43F28), 16},
-    {"", AT(0x43F38), 16},
-    {"", AT(0x43F48), 16},
-    {"", AT(0x43F58), 16},
-    {"", AT(0x43F68), 16},
-    {"", AT(0x43F78), 16},
-    {"", AT(0x43F88), 16},
-    {"", AT(0x43F98), 16},
-    {"", AT(0x43FA8), 16},
-    {"", AT(0x43FB8), 16},
-    {"", AT(0x43FC8), 16},
-    {"", AT(0x43FD8), 16},
-    {"", AT(0x43FE8), 16},
-    {"", AT(0x43FF8), 16},
-    {"", AT(0x44008), 16},
-    {"", AT(0x44018), 16},
-    {"", AT(0x44028), 16},
-    {"", AT(0x44038), 16},
-    {"", AT(0x44048), 16},
-    {"", AT(0x44058), 16},
-    {"", AT(0x44068), 16},
-    {"", AT(0x44078), 16},
-    {"", AT(0x44088), 16},
-    {"", AT(0x44098), 16},
-    {"", AT(0x440A8), 16},
-    {"", AT(0x440B8), 16},
-    {"", AT(0x440C8), 16},
-    {"", AT(0x440D8), 16},
-    {"", AT(0x440E8), 16},
-    {"", AT(0x440F8), 16},
-    {"", AT(0x44108), 16},
-    {"", AT(0x44118), 16},
-    {"", AT(0x44128), 16},
-    {"", AT(0x44138), 16},
-    {"", AT(0x44148), 16},
-    {"", AT(0x44158), 16},
-    {"", AT(0x44168), 16},
-    {"", AT(0x44178), 16},
-    {"", AT(0x44188), 16},
-    {"", AT(0x44198), 16},
-    {"", AT(0x441A8), 16},
-    {"", AT(0x441B8), 16},
-    {"", AT(0x441C8), 16},
-    {"", AT(0x441D8), 16},
-    {"", AT(0x441E8), 16},
-    {"", AT(0x441F8), 16},
-    {"", AT(0x44208), 16},
-    {"", AT(0x44218), 16},
-    {"", AT(0x44228), 16},
-    {"", AT(0x44238), 16},
-    {"", AT(0x44248), 16},
-    {"", AT(0x44258), 16},
-    {"", AT(0x44268), 16},
-    {"", AT(0x44278), 16},
-    {"", AT(0x44288), 16},
-    {"", AT(0x44298), 16},
-    {"", AT(0x442A8), 16},
-    {"", AT(0x442B8), 16},
-    {"", AT(0x442C8), 16},
-    {"", AT(0x442D8), 16},
-    {"", AT(0x442E8), 16},
-    {"", AT(0x442F8), 16},
-    {"", AT(0x44308), 16},
-    {"", AT(0x44318), 16},
-    {"", AT(0x44328), 16},
-    {"", AT(0x44338), 16},
-    {"", AT(0x44348), 16},
-    {"", AT(0x44358), 16},
-    {"", AT(0x44368), 16},
-    {"", AT(0x44378), 16},
-    {"", AT(0x44388), 16},
-    {"", AT(0x44398), 16},
-    {"", AT(0x443A8), 16},
-    {"", AT(0x443B8), 16},
-    {"", AT(0x443C8), 16},
-    {"", AT(0x443D8), 16},
-    {"", AT(0x443E8), 16},
-    {"", AT(0x443F8), 16},
-    {"", AT(0x44408), 16},
-    {"", AT(0x44418), 16},
-    {"", AT(0x44428), 16},
-    {"", AT(0x44438), 16},
-    {"", AT(0x44448), 16},
-    {"", AT(0x44458), 16},
-    {"", AT(0x44468), 16},
-    {"", AT(0x44478), 16},
-    {"", AT(0x44488), 16},
-    {"", AT(0x44498), 16},
-    {"", AT(0x444A8), 16},
-    {"", AT(0x444B8), 16},
-    {"", AT(0x444C8), 16},
-    {"", AT(0x444D8), 16},
-    {"", AT(0x444E8), 16},
-    {"", AT(0x444F8), 16},
-    {"", AT(0x44508), 16},
-    {"", AT(0x44518), 16},
-    {"", AT(0x44528), 16},
-    {"", AT(0x44538), 16},
-    {"", AT(0x44548), 16},
-    {"", AT(0x44558), 16},
-    {"", AT(0x44568), 16},
-    {"", AT(0x44578), 16},
-    {"", AT(0x44588), 16},
-    {"", AT(0x44598), 16},
-    {"", AT(0x445A8), 16},
-    {"", AT(0x445B8), 16},
-    {"", AT(0x445C8), 16},
-    {"", AT(0x445D8), 16},
-    {"", AT(0x445E8), 16},
-    {"", AT(0x445F8), 16},
-    {"", AT(0x44608), 16},
-    {"", AT(0x44618), 16},
-    {"", AT(0x44628), 16},
-    {"", AT(0x44638), 16},
-    {"", AT(0x44648), 16},
-    {"", AT(0x44658), 16},
-    {"", AT(0x44668), 16},
-    {"", AT(0x44678), 16},
-    {"", AT(0x44688), 16},
-    {"", AT(0x44698), 16},
-    {"", AT(0x446A8), 16},
-    {"", AT(0x446B8), 16},
-    {"", AT(0x446C8), 16},
-    {"", AT(0x446D8), 16},
-    {"", AT(0x446E8), 16},
-    {"", AT(0x446F8), 16},
-    {"", AT(0x44708), 16},
-    {"", AT(0x44718), 16},
-    {"", AT(0x44728), 16},
-    {"", AT(0x44738), 16},
-    {"", AT(0x44748), 16},
-    {"", AT(0x44758), 16},
-    {"", AT(0x44768), 16},
-    {"", AT(0x44778), 16},
-    {"", AT(0x44788), 16},
-    {"", AT(0x44798), 16},
-    {"", AT(0x447A8), 16},
-    {"", AT(0x447B8), 16},
-    {"", AT(0x447C8), 16},
-    {"", AT(0x447D8), 16},
-    {"", AT(0x447E8), 16},
-    {"", AT(0x447F8), 16},
-    {"", AT(0x44808), 16},
-    {"", AT(0x44818), 16},
-    {"", AT(0x44828), 16},
-    {"", AT(0x44838), 16},
-    {"", AT(0x44848), 16},
-    {"", AT(0x44858), 16},
-    {"", AT(0x44868), 16},
-    {"", AT(0x44878), 16},
-    {"", AT(0x44888), 16},
-    {"", AT(0x44898), 16},
-    {"", AT(0x448A8), 16},
-    {"", AT(0x448B8), 16},
-    {"", AT(0x448C8), 16},
-    {"", AT(0x448D8), 16},
-    {"", AT(0x448E8), 16},
-    {"", AT(0x448F8), 16},
-    {"", AT(0x44908), 16},
-    {"", AT(0x44918), 16},
-    {"", AT(0x44928), 16},
-    {"", AT(0x44938), 16},
-    {"", AT(0x44948), 16},
-    {"", AT(0x44958), 16},
-    {"", AT(0x44968), 16},
-    {"", AT(0x44978), 16},
-    {"", AT(0x44988), 16},
-    {"", AT(0x44998), 16},
-    {"", AT(0x449A8), 16},
-    {"", AT(0x449B8), 16},
-    {"", AT(0x449C8), 16},
-    {"", AT(0x449D8), 16},
-    {"", AT(0x449E8), 16},
-    {"", AT(0x449F8), 16},
-    {"", AT(0x44A08), 16},
-    {"", AT(0x44A18), 16},
-    {"", AT(0x44A28), 16},
-    {"", AT(0x44A38), 16},
-    {"", AT(0x44A48), 16},
-    {"", AT(0x44A58), 16},
-    {"", AT(0x44A68), 16},
-    {"", AT(0x44A78), 16},
-    {"", AT(0x44A88), 16},
-    {"", AT(0x44A98), 16},
-    {"", AT(0x44AA8), 16},
-    {"", AT(0x44AB8), 16},
-    {"", AT(0x44AC8), 16},
-    {"", AT(0x44AD8), 16},
-    {"", AT(0x44AE8), 16},
-    {"", AT(0x44AF8), 16},
-    {"", AT(0x44B08), 16},
-    {"", AT(0x44B18), 16},
-    {"", AT(0x44B28), 16},
-    {"", AT(0x44B38), 16},
-    {"", AT(0x44B48), 16},
-    {"", AT(0x44B58), 16},
-    {"", AT(0x44B68), 16},
-    {"", AT(0x44B78), 16},
-    {"", AT(0x44B88), 16},
-    {"", AT(0x44B98), 16},
-    {"", AT(0x44BA8), 16},
-    {"", AT(0x44BB8), 16},
-    {"", AT(0x44BC8), 16},
-    {"", AT(0x44BD8), 16},
-    {"", AT(0x44BE8), 16},
-    {"", AT(0x44BF8), 16},
-    {"", AT(0x44C08), 16},
-    {"", AT(0x44C18), 16},
-    {"", AT(0x44C28), 16},
-    {"", AT(0x44C38), 16},
-    {"", AT(0x44C48), 16},
-    {"", AT(0x44C58), 16},
-    {"", AT(0x44C68), 16},
-    {"", AT(0x44C78), 16},
-    {"", AT(0x44C88), 16},
-    {"", AT(0x44C98), 16},
-    {"", AT(0x44CA8), 16},
-    {"", AT(0x44CB8), 16},
-    {"", AT(0x44CC8), 16},
-    {"", AT(0x44CD8), 16},
-    {"", AT(0x44CE8), 16},
-    {"", AT(0x44CF8), 16},
-    {"", AT(0x44D08), 16},
-    {"", AT(0x44D18), 16},
-    {"", AT(0x44D28), 16},
-    {"", AT(0x44D38), 16},
-    {"", AT(0x44D48), 16},
-    {"", AT(0x44D58), 16},
-    {"", AT(0x44D68), 16},
-    {"", AT(0x44D78), 16},
-    {"", AT(0x44D88), 16},
-    {"", AT(0x44D98), 16},
-    {"", AT(0x44DA8), 16},
-    {"", AT(0x44DB8), 16},
-    {"", AT(0x44DC8), 16},
-    {"", AT(0x44DD8), 16},
-    {"", AT(0x44DE8), 16},
-    {"", AT(0x44DF8), 16},
-    {"", AT(0x44E08), 16},
-    {"", AT(0x44E18), 16},
-    {"", AT(0x44E28), 16},
-    {"", AT(0x44E38), 16},
-    {"", AT(0x44E48), 16},
-    {"", AT(0x44E58), 16},
-    {"", AT(0x44E68), 16},
-    {"", AT(0x44E78), 16},
-    {"", AT(0x44E88), 16},
-    {"", AT(0x44E98), 16},
-    {"", AT(0x44EA8), 16},
-    {"", AT(0x44EB8), 16},
-    {"", AT(0x44EC8), 16},
-    {"", AT(0x44ED8), 16},
-    {"", AT(0x44EE8), 16},
-    {"", AT(0x44EF8), 16},
-    {"", AT(0x44F08), 16},
-    {"", AT(0x44F18), 16},
-    {"", AT(0x44F28), 16},
-    {"", AT(0x44F38), 16},
-    {"", AT(0x44F48), 16},
-    {"", AT(0x44F58), 16},
-    {"", AT(0x44F68), 16},
-    {"", AT(0x44F78), 16},
-    {"", AT(0x44F88), 16},
-    {"", AT(0x44F98), 16},
-    {"", AT(0x44FA8), 16},
-    {"", AT(0x44FB8), 16},
-    {"", AT(0x44FC8), 16},
-    {"", AT(0x44FD8), 16},
-    {"", AT(0x44FE8), 16},
-    {"", AT(0x44FF8), 16},
-    {"", AT(0x45008), 16},
-    {"", AT(0x45018), 16},
-    {"", AT(0x45028), 16},
-    {"", AT(0x45038), 16},
-    {"", AT(0x45048), 16},
-    {"", AT(0x45058), 16},
-    {"", AT(0x45068), 16},
-    {"", AT(0x45078), 16},
-    {"", AT(0x45088), 16},
-    {"", AT(0x45098), 16},
-    {"", AT(0x450A8), 16},
-    {"", AT(0x450B8), 16},
-    {"", AT(0x450C8), 16},
-    {"", AT(0x450D8), 16},
-    {"", AT(0x450E8), 16},
-    {"", AT(0x450F8), 16},
-    {"", AT(0x45108), 16},
-    {"", AT(0x45118), 16},
-    {"", AT(0x45128), 16},
-    {"", AT(0x45138), 16},
-    {"", AT(0x45148), 16},
-    {"", AT(0x45158), 16},
-    {"", AT(0x45168), 16},
-    {"", AT(0x45178), 16},
-    {"", AT(0x45188), 16},
-    {"", AT(0x45198), 16},
-    {"", AT(0x451A8), 16},
-    {"", AT(0x451B8), 16},
-    {"", AT(0x451C8), 16},
-    {"", AT(0x451D8), 16},
-    {"", AT(0x451E8), 16},
-    {"", AT(0x451F8), 16},
-    {"", AT(0x45208), 16},
-    {"", AT(0x45218), 16},
-    {"", AT(0x45228), 16},
-    {"", AT(0x45238), 16},
-    {"", AT(0x45248), 16},
-    {"", AT(0x45258), 16},
-    {"", AT(0x45268), 16},
-    {"", AT(0x45278), 16},
-    {"", AT(0x45288), 16},
-    {"", AT(0x45298), 16},
-    {"", AT(0x452A8), 16},
-    {"", AT(0x452B8), 16},
-    {"", AT(0x452C8), 16},
-    {"", AT(0x452D8), 16},
-    {"", AT(0x452E8), 16},
-    {"", AT(0x452F8), 16},
-    {"", AT(0x45308), 16},
-    {"", AT(0x45318), 16},
-    {"", AT(0x45328), 16},
-    {"", AT(0x45338), 16},
-    {"", AT(0x45348), 16},
-    {"", AT(0x45358), 16},
-    {"", AT(0x45368), 16},
-    {"", AT(0x45378), 16},
-    {"", AT(0x45388), 16},
-    {"", AT(0x45398), 16},
-    {"", AT(0x453A8), 16},
-    {"", AT(0x453B8), 16},
-    {"", AT(0x453C8), 16},
-    {"", AT(0x453D8), 16},
-    {"", AT(0x453E8), 16},
-    {"", AT(0x453F8), 16},
-    {"", AT(0x45408), 16},
-    {"", AT(0x45418), 16},
-    {"", AT(0x45428), 16},
-    {"", AT(0x45438), 16},
-    {"", AT(0x45448), 16},
-    {"", AT(0x45458), 16},
-    {"", AT(0x45468), 16},
-    {"", AT(0x45478), 16},
-    {"", AT(0x45488), 16},
-    {"", AT(0x45498), 16},
-    {"", AT(0x454A8), 16},
-    {"", AT(0x454B8), 16},
-    {"", AT(0x454C8), 16},
-    {"", AT(0x454D8), 16},
-    {"", AT(0x454E8), 16},
-    {"", AT(0x454F8), 16},
-    {"", AT(0x45508), 16},
-    {"", AT(0x45518), 16},
-    {"", AT(0x45528), 16},
-    {"", AT(0x45538), 16},
-    {"", AT(0x45548), 16},
-    {"", AT(0x45558), 16},
-    {"", AT(0x45568), 16},
-    {"", AT(0x45578), 16},
-    {"", AT(0x45588), 16},
-    {"", AT(0x45598), 16},
-    {"", AT(0x455A8), 16},
-    {"", AT(0x455B8), 16},
-    {"", AT(0x455C8), 16},
-    {"", AT(0x455D8), 16},
-    {"", AT(0x455E8), 16},
-    {"", AT(0x455F8), 16},
-    {"", AT(0x45608), 16},
-    {"", AT(0x45618), 16},
-    {"", AT(0x45628), 16},
-    {"", AT(0x45638), 16},
-    {"", AT(0x45648), 16},
-    {"", AT(0x45658), 16},
-    {"", AT(0x45668), 16},
-    {"", AT(0x45678), 16},
-    {"", AT(0x45688), 16},
-    {"", AT(0x45698), 16},
-    {"", AT(0x456A8), 16},
-    {"", AT(0x456B8), 16},
-    {"", AT(0x456C8), 16},
-    {"", AT(0x456D8), 16},
-    {"", AT(0x456E8), 16},
-    {"", AT(0x456F8), 16},
-    {"", AT(0x45708), 16},
-    {"", AT(0x45718), 16},
-    {"", AT(0x45728), 16},
-    {"", AT(0x45738), 16},
-    {"", AT(0x45748), 16},
-    {"", AT(0x45758), 16},
-    {"", AT(0x45768), 16},
-    {"", AT(0x45778), 16},
-    {"", AT(0x45788), 16},
-    {"", AT(0x45798), 16},
-    {"", AT(0x457A8), 16},
-    {"", AT(0x457B8), 16},
-    {"", AT(0x457C8), 16},
-    {"", AT(0x457D8), 16},
-    {"", AT(0x457E8), 16},
-    {"", AT(0x457F8), 16},
-    {"", AT(0x45808), 16},
-    {"", AT(0x45818), 16},
-    {"", AT(0x45828), 16},
-    {"", AT(0x45838), 16},
-    {"", AT(0x45848), 16},
-    {"", AT(0x45858), 16},
-    {"", AT(0x45868), 16},
-    {"", AT(0x45878), 16},
-    {"", AT(0x45888), 16},
-    {"", AT(0x45898), 16},
-    {"", AT(0x458A8), 16},
-    {"", AT(0x458B8), 16},
-    {"", AT(0x458C8), 16},
-    {"", AT(0x458D8), 16},
-    {"", AT(0x458E8), 16},
-    {"", AT(0x458F8), 16},
-    {"", AT(0x45908), 16},
-    {"", AT(0x45918), 16},
-    {"", AT(0x45928), 16},
-    {"", AT(0x45938), 16},
-    {"", AT(0x45948), 16},
-    {"", AT(0x45958), 16},
-    {"", AT(0x45968), 16},
-    {"", AT(0x45978), 16},
-    {"", AT(0x45988), 16},
-    {"", AT(0x45998), 16},
-    {"", AT(0x459A8), 16},
-    {"", AT(0x459B8), 16},
-    {"", AT(0x459C8), 16},
-    {"", AT(0x459D8), 16},
-    {"", AT(0x459E8), 16},
-    {"", AT(0x459F8), 16},
-    {"", AT(0x45A08), 16},
-    {"", AT(0x45A18), 16},
-    {"", AT(0x45A28), 16},
-    {"", AT(0x45A38), 16},
-    {"", AT(0x45A48), 16},
-    {"", AT(0x45A58), 16},
-    {"", AT(0x45A68), 16},
-    {"", AT(0x45A78), 16},
-    {"", AT(0x45A88), 16},
-    {"", AT(0x45A98), 16},
-    {"", AT(0x45AA8), 16},
-    {"", AT(0x45AB8), 16},
-    {"", AT(0x45AC8), 16},
-    {"", AT(0x45AD8), 16},
-    {"", AT(0x45AE8), 16},
-    {"", AT(0x45AF8), 16},
-    {"", AT(0x45B08), 16},
-    {"", AT(0x45B18), 16},
-    {"", AT(0x45B28), 16},
-    {"", AT(0x45B38), 16},
-    {"", AT(0x45B48), 16},
-    {"", AT(0x45B58), 16},
-    {"", AT(0x45B68), 16},
-    {"", AT(0x45B78), 16},
-    {"", AT(0x45B88), 16},
-    {"", AT(0x45B98), 16},
-    {"", AT(0x45BA8), 16},
-    {"", AT(0x45BB8), 16},
-    {"", AT(0x45BC8), 16},
-    {"", AT(0x45BD8), 16},
-    {"", AT(0x45BE8), 16},
-    {"", AT(0x45BF8), 16},
-    {"", AT(0x45C08), 16},
-    {"", AT(0x45C18), 16},
-    {"", AT(0x45C28), 16},
-    {"", AT(0x45C38), 16},
-    {"", AT(0x45C48), 16},
-    {"", AT(0x45C58), 16},
-    {"", AT(0x45C68), 16},
-    {"", AT(0x45C78), 16},
-    {"", AT(0x45C88), 16},
-    {"", AT(0x45C98), 16},
-    {"", AT(0x45CA8), 16},
-    {"", AT(0x45CB8), 16},
-    {"", AT(0x45CC8), 16},
-    {"", AT(0x45CD8), 16},
-    {"", AT(0x45CE8), 16},
-    {"", AT(0x45CF8), 16},
-    {"", AT(0x45D08), 16},
-    {"", AT(0x45D18), 16},
-    {"", AT(0x45D28), 16},
-    {"", AT(0x45D38), 16},
-    {"", AT(0x45D48), 16},
-    {"", AT(0x45D58), 16},
-    {"", AT(0x45D68), 16},
-    {"", AT(0x45D78), 16},
-    {"", AT(0x45D88), 16},
-    {"", AT(0x45D98), 16},
-    {"", AT(0x45DA8), 16},
-    {"", AT(0x45DB8), 16},
-    {"", AT(0x45DC8), 16},
-    {"", AT(0x45DD8), 16},
-    {"", AT(0x45DE8), 16},
-    {"", AT(0x45DF8), 16},
-    {"", AT(0x45E08), 16},
-    {"", AT(0x45E18), 16},
-    {"", AT(0x45E28), 16},
-    {"", AT(0x45E38), 16},
-    {"", AT(0x45E48), 16},
-    {"", AT(0x45E58), 16},
-    {"", AT(0x45E68), 16},
-    {"", AT(0x45E78), 16},
-    {"", AT(0x45E88), 16},
-    {"", AT(0x45E98), 16},
-    {"", AT(0x45EA8), 16},
-    {"", AT(0x45EB8), 16},
-    {"", AT(0x45EC8), 16},
-    {"", AT(0x45ED8), 16},
-    {"", AT(0x45EE8), 16},
-    {"", AT(0x45EF8), 16},
-    {"", AT(0x45F08), 16},
-    {"", AT(0x45F18), 16},
-    {"", AT(0x45F28), 16},
-    {"", AT(0x45F38), 16},
-    {"", AT(0x45F48), 16},
-    {"", AT(0x45F58), 16},
-    {"", AT(0x45F68), 16},
-    {"", AT(0x45F78), 16},
-    {"", AT(0x45F88), 16},
-    {"", AT(0x45F98), 16},
-    {"", AT(0x45FA8), 16},
-    {"", AT(0x45FB8), 16},
-    {"", AT(0x45FC8), 16},
-    {"", AT(0x45FD8), 16},
-    {"", AT(0x45FE8), 16},
-    {"", AT(0x45FF8), 16},
-    {"", AT(0x46008), 16},
-    {"", AT(0x46018), 16},
-    {"", AT(0x46028), 16},
-    {"", AT(0x46038), 16},
-    {"", AT(0x46048), 16},
-    {"", AT(0x46058), 16},
-    {"", AT(0x46068), 16},
-    {"", AT(0x46078), 16},
-    {"", AT(0x46088), 16},
-    {"", AT(0x46098), 16},
-    {"", AT(0x460A8), 16},
-    {"", AT(0x460B8), 16},
-    {"", AT(0x460C8), 16},
-    {"", AT(0x460D8), 16},
-    {"", AT(0x460E8), 16},
-    {"", AT(0x460F8), 16},
-    {"", AT(0x46108), 16},
-    {"", AT(0x46118), 16},
-    {"", AT(0x46128), 16},
-    {"", AT(0x46138), 16},
-    {"", AT(0x46148), 16},
-    {"", AT(0x46158), 16},
-    {"", AT(0x46168), 16},
-    {"", AT(0x46178), 16},
-    {"", AT(0x46188), 16},
-    {"", AT(0x46198), 16},
-    {"", AT(0x461A8), 16},
-    {"", AT(0x461B8), 16},
-    {"", AT(0x461C8), 16},
-    {"", AT(0x461D8), 16},
-    {"", AT(0x461E8), 16},
-    {"", AT(0x461F8), 16},
-    {"", AT(0x46208), 16},
-    {"", AT(0x46218), 16},
-    {"", AT(0x46228), 16},
-    {"", AT(0x46238), 16},
-    {"", AT(0x46248), 16},
-    {"", AT(0x46258), 16},
-    {"", AT(0x46268), 16},
-    {"", AT(0x46278), 16},
-    {"", AT(0x46288), 16},
-    {"", AT(0x46298), 16},
-    {"", AT(0x462A8), 16},
-    {"", AT(0x462B8), 16},
-    {"", AT(0x462C8), 16},
-    {"", AT(0x462D8), 16},
-    {"", AT(0x462E8), 16},
-    {"", AT(0x462F8), 16},
-    {"", AT(0x46308), 16},
-    {"", AT(0x46318), 16},
-    {"", AT(0x46328), 16},
-    {"", AT(0x46338), 16},
-    {"", AT(0x46348), 16},
-    {"", AT(0x46358), 16},
-    {"", AT(0x46368), 16},
-    {"", AT(0x46378), 16},
-    {"", AT(0x46388), 16},
-    {"", AT(0x46398), 16},
-    {"", AT(0x463A8), 16},
-    {"", AT(0x463B8), 16},
-    {"", AT(0x463C8), 16},
-    {"", AT(0x463D8), 16},
-    {"", AT(0x463E8), 16},
-    {"", AT(0x463F8), 16},
-    {"", AT(0x46408), 16},
-    {"", AT(0x46418), 16},
-    {"", AT(0x46428), 16},
-    {"", AT(0x46438), 16},
-    {"", AT(0x46448), 16},
-    {"", AT(0x46458), 16},
-    {"", AT(0x46468), 16},
-    {"", AT(0x46478), 16},
-    {"", AT(0x46488), 16},
-    {"", AT(0x46498), 16},
-    {"", AT(0x464A8), 16},
-    {"", AT(0x464B8), 16},
-    {"", AT(0x464C8), 16},
-    {"", AT(0x464D8), 16},
-    {"", AT(0x464E8), 16},
-    {"", AT(0x464F8), 16},
-    {"", AT(0x46508), 16},
-    {"", AT(0x46518), 16},
-    {"", AT(0x46528), 16},
-    {"", AT(0x46538), 16},
-    {"", AT(0x46548), 16},
-    {"", AT(0x46558), 16},
-    {"", AT(0x46568), 16},
-    {"", AT(0x46578), 16},
-    {"", AT(0x46588), 16},
-    {"", AT(0x46598), 16},
-    {"", AT(0x465A8), 16},
-    {"", AT(0x465B8), 16},
-    {"", AT(0x465C8), 16},
-    {"", AT(0x465D8), 16},
-    {"", AT(0x465E8), 16},
-    {"", AT(0x465F8), 16},
-    {"", AT(0x46608), 16},
-    {"", AT(0x46618), 16},
-    {"", AT(0x46628), 16},
-    {"", AT(0x46638), 16},
-    {"", AT(0x46648), 16},
-    {"", AT(0x46658), 16},
-    {"", AT(0x46668), 16},
-    {"", AT(0x46678), 16},
-    {"", AT(0x46688), 16},
-    {"", AT(0x46698), 16},
-    {"", AT(0x466A8), 16},
-    {"", AT(0x466B8), 16},
-    {"", AT(0x466C8), 16},
-    {"", AT(0x466D8), 16},
-    {"", AT(0x466E8), 16},
-    {"", AT(0x466F8), 16},
-    {"", AT(0x46708), 16},
-    {"", AT(0x46718), 16},
-    {"", AT(0x46728), 16},
-    {"", AT(0x46738), 16},
-    {"", AT(0x46748), 16},
-    {"", AT(0x46758), 16},
-    {"", AT(0x46768), 16},
-    {"", AT(0x46778), 16},
-    {"", AT(0x46788), 16},
-    {"", AT(0x46798), 16},
-    {"", AT(0x467A8), 16},
-    {"", AT(0x467B8), 16},
-    {"", AT(0x467C8), 16},
-    {"", AT(0x467D8), 16},
-    {"", AT(0x467E8), 16},
-    {"", AT(0x467F8), 16},
-    {"", AT(0x46808), 16},
-    {"", AT(0x46818), 16},
-    {"", AT(0x46828), 16},
-    {"", AT(0x46838), 16},
-    {"", AT(0x46848), 16},
-    {"", AT(0x46858), 16},
-    {"", AT(0x46868), 16},
-    {"", AT(0x46878), 16},
-    {"", AT(0x46888), 16},
-    {"", AT(0x46898), 16},
-    {"", AT(0x468A8), 16},
-    {"", AT(0x468B8), 16},
-    {"", AT(0x468C8), 16},
-    {"", AT(0x468D8), 16},
-    {"", AT(0x468E8), 16},
-    {"", AT(0x468F8), 16},
-    {"", AT(0x46908), 16},
-    {"", AT(0x46918), 16},
-    {"", AT(0x46928), 16},
-    {"", AT(0x46938), 16},
-    {"", AT(0x46948), 16},
-    {"", AT(0x46958), 16},
-    {"", AT(0x46968), 16},
-    {"", AT(0x46978), 16},
-    {"", AT(0x46988), 16},
-    {"", AT(0x46998), 16},
-    {"", AT(0x469A8), 16},
-    {"", AT(0x469B8), 16},
-    {"", AT(0x469C8), 16},
-    {"", AT(0x469D8), 16},
-    {"", AT(0x469E8), 16},
-    {"", AT(0x469F8), 16},
-    {"", AT(0x46A08), 16},
-    {"", AT(0x46A18), 16},
-    {"", AT(0x46A28), 16},
-    {"", AT(0x46A38), 16},
-    {"", AT(0x46A48), 16},
-    {"", AT(0x46A58), 16},
-    {"", AT(0x46A68), 16},
-    {"", AT(0x46A78), 16},
-    {"", AT(0x46A88), 16},
-    {"", AT(0x46A98), 16},
-    {"", AT(0x46AA8), 16},
-    {"", AT(0x46AB8), 16},
-    {"", AT(0x46AC8), 16},
-    {"", AT(0x46AD8), 16},
-    {"", AT(0x46AE8), 16},
-    {"", AT(0x46AF8), 16},
-    {"", AT(0x46B08), 16},
-    {"", AT(0x46B18), 16},
-    {"", AT(0x46B28), 16},
-    {"", AT(0x46B38), 16},
-    {"", AT(0x46B48), 16},
-    {"", AT(0x46B58), 16},
-    {"", AT(0x46B68), 16},
-    {"", AT(0x46B78), 16},
-    {"", AT(0x46B88), 16},
-    {"", AT(0x46B98), 16},
-    {"", AT(0x46BA8), 16},
-    {"", AT(0x46BB8), 16},
-    {"", AT(0x46BC8), 16},
-    {"", AT(0x46BD8), 16},
-    {"", AT(0x46BE8), 16},
-    {"", AT(0x46BF8), 16},
-    {"", AT(0x46C08), 16},
-    {"", AT(0x46C18), 16},
-    {"", AT(0x46C28), 16},
-    {"", AT(0x46C38), 16},
-    {"", AT(0x46C48), 16},
-    {"", AT(0x46C58), 16},
-    {"", AT(0x46C68), 16},
-    {"", AT(0x46C78), 16},
-    {"", AT(0x46C88), 16},
-    {"", AT(0x46C98), 16},
-    {"", AT(0x46CA8), 16},
-    {"", AT(0x46CB8), 16},
-    {"", AT(0x46CC8), 16},
-    {"", AT(0x46CD8), 16},
-    {"", AT(0x46CE8), 16},
-    {"", AT(0x46CF8), 16},
-    {"", AT(0x46D08), 16},
-    {"", AT(0x46D18), 16},
-    {"", AT(0x46D28), 16},
-    {"", AT(0x46D38), 16},
-    {"", AT(0x46D48), 16},
-    {"", AT(0x46D58), 16},
-    {"", AT(0x46D68), 16},
-    {"", AT(0x46D78), 16},
-    {"", AT(0x46D88), 16},
-    {"", AT(0x46D98), 16},
-    {"", AT(0x46DA8), 16},
-    {"", AT(0x46DB8), 16},
-    {"", AT(0x46DC8), 16},
-    {"", AT(0x46DD8), 16},
-    {"", AT(0x46DE8), 16},
-    {"", AT(0x46DF8), 16},
-    {"", AT(0x46E08), 16},
-    {"", AT(0x46E18), 16},
-    {"", AT(0x46E28), 16},
-    {"", AT(0x46E38), 16},
-    {"", AT(0x46E48), 16},
-    {"", AT(0x46E58), 16},
-    {"", AT(0x46E68), 16},
-    {"", AT(0x46E78), 16},
-    {"", AT(0x46E88), 16},
-    {"", AT(0x46E98), 16},
-    {"", AT(0x46EA8), 16},
-    {"", AT(0x46EB8), 16},
-    {"", AT(0x46EC8), 16},
-    {"", AT(0x46ED8), 16},
-    {"", AT(0x46EE8), 16},
-    {"", AT(0x46EF8), 16},
-    {"", AT(0x46F08), 16},
-    {"", AT(0x46F18), 16},
-    {"", AT(0x46F28), 16},
-    {"", AT(0x46F38), 16},
-    {"", AT(0x46F48), 16},
-    {"", AT(0x46F58), 16},
-    {"", AT(0x46F68), 16},
-    {"", AT(0x46F78), 16},
-    {"", AT(0x46F88), 16},
-    {"", AT(0x46F98), 16},
-    {"", AT(0x46FA8), 16},
-    {"", AT(0x46FB8), 16},
-    {"", AT(0x46FC8), 16},
-    {"", AT(0x46FD8), 16},
-    {"", AT(0x46FE8), 16},
-    {"", AT(0x46FF8), 16},
-    {"", AT(0x47008), 16},
-    {"", AT(0x47018), 16},
-    {"", AT(0x47028), 16},
-    {"", AT(0x47038), 16},
-    {"", AT(0x47048), 16},
-    {"", AT(0x47058), 16},
-    {"", AT(0x47068), 16},
-    {"", AT(0x47078), 16},
-    {"", AT(0x47088), 16},
-    {"", AT(0x47098), 16},
-    {"", AT(0x470A8), 16},
-    {"", AT(0x470B8), 16},
-    {"", AT(0x470C8), 16},
-    {"", AT(0x470D8), 16},
-    {"", AT(0x470E8), 16},
-    {"", AT(0x470F8), 16},
-    {"", AT(0x47108), 16},
-    {"", AT(0x47118), 16},
-    {"", AT(0x47128), 16},
-    {"", AT(0x47138), 16},
-    {"", AT(0x47148), 16},
-    {"", AT(0x47158), 16},
-    {"", AT(0x47168), 16},
-    {"", AT(0x47178), 16},
-    {"", AT(0x47188), 16},
-    {"", AT(0x47198), 16},
-    {"", AT(0x471A8), 16},
-    {"", AT(0x471B8), 16},
-    {"", AT(0x471C8), 16},
-    {"", AT(0x471D8), 16},
-    {"", AT(0x471E8), 16},
-    {"", AT(0x471F8), 16},
-    {"", AT(0x47208), 16},
-    {"", AT(0x47218), 16},
-    {"", AT(0x47228), 16},
-    {"", AT(0x47238), 16},
-    {"", AT(0x47248), 16},
-    {"", AT(0x47258), 16},
-    {"", AT(0x47268), 16},
-    {"", AT(0x47278), 16},
-    {"", AT(0x47288), 16},
-    {"", AT(0x47298), 16},
-    {"", AT(0x472A8), 16},
-    {"", AT(0x472B8), 16},
-    {"", AT(0x472C8), 16},
-    {"", AT(0x472D8), 16},
-    {"", AT(0x472E8), 16},
-    {"", AT(0x472F8), 16},
-    {"", AT(0x47308), 16},
-    {"", AT(0x47318), 16},
-    {"", AT(0x47328), 16},
-    {"", AT(0x47338), 16},
-    {"", AT(0x47348), 16},
-    {"", AT(0x47358), 16},
-    {"", AT(0x47368), 16},
-    {"", AT(0x47378), 16},
-    {"", AT(0x47388), 16},
-    {"", AT(0x47398), 16},
-    {"", AT(0x473A8), 16},
-    {"", AT(0x473B8), 16},
-    {"", AT(0x473C8), 16},
-    {"", AT(0x473D8), 16},
-    {"", AT(0x473E8), 16},
-    {"", AT(0x473F8), 16},
-    {"", AT(0x47408), 16},
-    {"", AT(0x47418), 16},
-    {"", AT(0x47428), 16},
-    {"", AT(0x47438), 16},
-    {"", AT(0x47448), 16},
-    {"", AT(0x47458), 16},
-    {"", AT(0x47468), 16},
-    {"", AT(0x47478), 16},
-    {"", AT(0x47488), 16},
-    {"", AT(0x47498), 16},
-    {"", AT(0x474A8), 16},
-    {"", AT(0x474B8), 16},
-    {"", AT(0x474C8), 16},
-    {"", AT(0x474D8), 16},
-    {"", AT(0x474E8), 16},
-    {"", AT(0x474F8), 16},
-    {"", AT(0x47508), 16},
-    {"", AT(0x47518), 16},
-    {"", AT(0x47528), 16},
-    {"", AT(0x47538), 16},
-    {"", AT(0x47548), 16},
-    {"", AT(0x47558), 16},
-    {"", AT(0x47568), 16},
-    {"", AT(0x47578), 16},
-    {"", AT(0x47588), 16},
-    {"", AT(0x47598), 16},
-    {"", AT(0x475A8), 16},
-    {"", AT(0x475B8), 16},
-    {"", AT(0x475C8), 16},
-    {"", AT(0x475D8), 16},
-    {"", AT(0x475E8), 16},
-    {"", AT(0x475F8), 16},
-    {"", AT(0x47608), 16},
-    {"", AT(0x47618), 16},
-    {"", AT(0x47628), 16},
-    {"", AT(0x47638), 16},
-    {"", AT(0x47648), 16},
-    {"", AT(0x47658), 16},
-    {"", AT(0x47668), 16},
-    {"", AT(0x47678), 16},
-    {"", AT(0x47688), 16},
-    {"", AT(0x47698), 16},
-    {"", AT(0x476A8), 16},
-    {"", AT(0x476B8), 16},
-    {"", AT(0x476C8), 16},
-    {"", AT(0x476D8), 16},
-    {"", AT(0x476E8), 16},
-    {"", AT(0x476F8), 16},
-    {"", AT(0x47708), 16},
-    {"", AT(0x47718), 16},
-    {"", AT(0x47728), 16},
-    {"", AT(0x47738), 16},
-    {"", AT(0x47748), 16},
-    {"", AT(0x47758), 16},
-    {"", AT(0x47768), 16},
-    {"", AT(0x47778), 16},
-    {"", AT(0x47788), 16},
-    {"", AT(0x47798), 16},
-    {"", AT(0x477A8), 16},
-    {"", AT(0x477B8), 16},
-    {"", AT(0x477C8), 16},
-    {"", AT(0x477D8), 16},
-    {"", AT(0x477E8), 16},
-    {"", AT(0x477F8), 16},
-    {"", AT(0x47808), 16},
-    {"", AT(0x47818), 16},
-    {"", AT(0x47828), 16},
-    {"", AT(0x47838), 16},
-    {"", AT(0x47848), 16},
-    {"", AT(0x47858), 16},
-    {"", AT(0x47868), 16},
-    {"", AT(0x47878), 16},
-    {"", AT(0x47888), 16},
-    {"", AT(0x47898), 16},
-    {"", AT(0x478A8), 16},
-    {"", AT(0x478B8), 16},
-    {"", AT(0x478C8), 16},
-    {"", AT(0x478D8), 16},
-    {"", AT(0x478E8), 16},
-    {"", AT(0x478F8), 16},
-    {"", AT(0x47908), 16},
-    {"", AT(0x47918), 16},
-    {"", AT(0x47928), 16},
-    {"", AT(0x47938), 16},
-    {"", AT(0x47948), 16},
-    {"", AT(0x47958), 16},
-    {"", AT(0x47968), 16},
-    {"", AT(0x47978), 16},
-    {"", AT(0x47988), 16},
-    {"", AT(0x47998), 16},
-    {"", AT(0x479A8), 16},
-    {"", AT(0x479B8), 16},
-    {"", AT(0x479C8), 16},
-    {"", AT(0x479D8), 16},
-    {"", AT(0x479E8), 16},
-    {"", AT(0x479F8), 16},
-    {"", AT(0x47A08), 16},
-    {"", AT(0x47A18), 16},
-    {"", AT(0x47A28), 16},
-    {"", AT(0x47A38), 16},
-    {"", AT(0x47A48), 16},
-    {"", AT(0x47A58), 16},
-    {"", AT(0x47A68), 16},
-    {"", AT(0x47A78), 16},
-    {"", AT(0x47A88), 16},
-    {"", AT(0x47A98), 16},
-    {"", AT(0x47AA8), 16},
-    {"", AT(0x47AB8), 16},
-    {"", AT(0x47AC8), 16},
-    {"", AT(0x47AD8), 16},
-    {"", AT(0x47AE8), 16},
-    {"", AT(0x47AF8), 16},
-    {"", AT(0x47B08), 16},
-    {"", AT(0x47B18), 16},
-    {"", AT(0x47B28), 16},
-    {"", AT(0x47B38), 16},
-    {"", AT(0x47B48), 16},
-    {"", AT(0x47B58), 16},
-    {"", AT(0x47B68), 16},
-    {"", AT(0x47B78), 16},
-    {"", AT(0x47B88), 16},
-    {"", AT(0x47B98), 16},
-    {"", AT(0x47BA8), 16},
-    {"", AT(0x47BB8), 16},
-    {"", AT(0x47BC8), 16},
-    {"", AT(0x47BD8), 16},
-    {"", AT(0x47BE8), 16},
-    {"", AT(0x47BF8), 16},
-    {"", AT(0x47C08), 16},
-    {"", AT(0x47C18), 16},
-    {"", AT(0x47C28), 16},
-    {"", AT(0x47C38), 16},
-    {"", AT(0x47C48), 16},
-    {"", AT(0x47C58), 16},
-    {"", AT(0x47C68), 16},
-    {"", AT(0x47C78), 16},
-    {"", AT(0x47C88), 16},
-    {"", AT(0x47C98), 16},
-    {"", AT(0x47CA8), 16},
-    {"", AT(0x47CB8), 16},
-    {"", AT(0x47CC8), 16},
-    {"", AT(0x47CD8), 16},
-    {"", AT(0x47CE8), 16},
-    {"", AT(0x47CF8), 16},
-    {"", AT(0x47D08), 16},
-    {"", AT(0x47D18), 16},
-    {"", AT(0x47D28), 16},
-    {"", AT(0x47D38), 16},
-    {"", AT(0x47D48), 16},
-    {"", AT(0x47D58), 16},
-    {"", AT(0x47D68), 16},
-    {"", AT(0x47D78), 16},
-    {"", AT(0x47D88), 16},
-    {"", AT(0x47D98), 16},
-    {"", AT(0x47DA8), 16},
-    {"", AT(0x47DB8), 16},
-    {"", AT(0x47DC8), 16},
-    {"", AT(0x47DD8), 16},
-    {"", AT(0x47DE8), 16},
-    {"", AT(0x47DF8), 16},
-    {"", AT(0x47E08), 16},
-    {"", AT(0x47E18), 16},
-    {"", AT(0x47E28), 16},
-    {"", AT(0x47E38), 16},
-    {"", AT(0x47E48), 16},
-    {"", AT(0x47E58), 16},
-    {"", AT(0x47E68), 16},
-    {"", AT(0x47E78), 16},
-    {"", AT(0x47E88), 16},
-    {"", AT(0x47E98), 16},
-    {"", AT(0x47EA8), 16},
-    {"", AT(0x47EB8), 16},
-    {"", AT(0x47EC8), 16},
-    {"", AT(0x47ED8), 16},
-    {"", AT(0x47EE8), 16},
-    {"", AT(0x47EF8), 16},
-    {"", AT(0x47F08), 16},
-    {"", AT(0x47F18), 16},
-    {"", AT(0x47F28), 16},
-    {"", AT(0x47F38), 16},
-    {"", AT(0x47F48), 16},
-    {"", AT(0x47F58), 16},
-    {"", AT(0x47F68), 16},
-    {"", AT(0x47F78), 16},
-    {"", AT(0x47F88), 16},
-    {"", AT(0x47F98), 16},
-    {"", AT(0x47FA8), 16},
-    {"", AT(0x47FB8), 16},
-    {"", AT(0x47FC8), 16},
-    {"", AT(0x47FD8), 16},
-    {"", AT(0x47FE8), 16},
-    {"", AT(0x47FF8), 16},
-    {"", AT(0x48008), 16},
-    {"", AT(0x48018), 16},
-    {"", AT(0x48028), 16},
-    {"", AT(0x48038), 16},
-    {"", AT(0x48048), 16},
-    {"", AT(0x48058), 16},
-    {"", AT(0x48068), 16},
-    {"", AT(0x48078), 16},
-    {"", AT(0x48088), 16},
-    {"", AT(0x48098), 16},
-    {"", AT(0x480A8), 16},
-    {"", AT(0x480B8), 16},
-    {"", AT(0x480C8), 16},
-    {"", AT(0x480D8), 16},
-    {"", AT(0x480E8), 16},
-    {"", AT(0x480F8), 16},
-    {"", AT(0x48108), 16},
-    {"", AT(0x48118), 16},
-    {"", AT(0x48128), 16},
-    {"", AT(0x48138), 16},
-    {"", AT(0x48148), 16},
-    {"", AT(0x48158), 16},
-    {"", AT(0x48168), 16},
-    {"", AT(0x48178), 16},
-    {"", AT(0x48188), 16},
-    {"", AT(0x48198), 16},
-    {"", AT(0x481A8), 16},
-    {"", AT(0x481B8), 16},
-    {"", AT(0x481C8), 16},
-    {"", AT(0x481D8), 16},
-    {"", AT(0x481E8), 16},
-    {"", AT(0x481F8), 16},
-    {"", AT(0x48208), 16},
-    {"", AT(0x48218), 16},
-    {"", AT(0x48228), 16},
-    {"", AT(0x48238), 16},
-    {"", AT(0x48248), 16},
-    {"", AT(0x48258), 16},
-    {"", AT(0x48268), 16},
-    {"", AT(0x48278), 16},
-    {"", AT(0x48288), 16},
-    {"", AT(0x48298), 16},
-    {"", AT(0x482A8), 16},
-    {"", AT(0x482B8), 16},
-    {"", AT(0x482C8), 16},
-    {"", AT(0x482D8), 16},
-    {"", AT(0x482E8), 16},
-    {"", AT(0x482F8), 16},
-    {"", AT(0x48308), 16},
-    {"", AT(0x48318), 16},
-    {"", AT(0x48328), 16},
-    {"", AT(0x48338), 16},
-    {"", AT(0x48348), 16},
-    {"", AT(0x48358), 16},
-    {"", AT(0x48368), 16},
-    {"", AT(0x48378), 16},
-    {"", AT(0x48388), 16},
-    {"", AT(0x48398), 16},
-    {"", AT(0x483A8), 16},
-    {"", AT(0x483B8), 16},
-    {"", AT(0x483C8), 16},
-    {"", AT(0x483D8), 16},
-    {"", AT(0x483E8), 16},
-    {"", AT(0x483F8), 16},
-    {"", AT(0x48408), 16},
-    {"", AT(0x48418), 16},
-    {"", AT(0x48428), 16},
-    {"", AT(0x48438), 16},
-    {"", AT(0x48448), 16},
-    {"", AT(0x48458), 16},
-    {"", AT(0x48468), 16},
-    {"", AT(0x48478), 16},
-    {"", AT(0x48488), 16},
-    {"", AT(0x48498), 16},
-    {"", AT(0x484A8), 16},
-    {"", AT(0x484B8), 16},
-    {"", AT(0x484C8), 16},
-    {"", AT(0x484D8), 16},
-    {"", AT(0x484E8), 16},
-    {"", AT(0x484F8), 16},
-    {"", AT(0x48508), 16},
-    {"", AT(0x48518), 16},
-    {"", AT(0x48528), 16},
-    {"", AT(0x48538), 16},
-    {"", AT(0x48548), 16},
-    {"", AT(0x48558), 16},
-    {"", AT(0x48568), 16},
-    {"", AT(0x48578), 16},
-    {"", AT(0x48588), 16},
-    {"", AT(0x48598), 16},
-    {"", AT(0x485A8), 16},
-    {"", AT(0x485B8), 16},
-    {"", AT(0x485C8), 16},
-    {"", AT(0x485D8), 16},
-    {"", AT(0x485E8), 16},
-    {"", AT(0x485F8), 16},
-    {"", AT(0x48608), 16},
-    {"", AT(0x48618), 16},
-    {"", AT(0x48628), 16},
-    {"", AT(0x48638), 16},
-    {"", AT(0x48648), 16},
-    {"", AT(0x48658), 16},
-    {"", AT(0x48668), 16},
-    {"", AT(0x48678), 16},
-    {"", AT(0x48688), 16},
-    {"", AT(0x48698), 16},
-    {"", AT(0x486A8), 16},
-    {"", AT(0x486B8), 16},
-    {"", AT(0x486C8), 16},
-    {"", AT(0x486D8), 16},
-    {"", AT(0x486E8), 16},
-    {"", AT(0x486F8), 16},
-    {"", AT(0x48708), 16},
-    {"", AT(0x48718), 16},
-    {"", AT(0x48728), 16},
-    {"", AT(0x48738), 16},
-    {"", AT(0x48748), 16},
-    {"", AT(0x48758), 16},
-    {"", AT(0x48768), 16},
-    {"", AT(0x48778), 16},
+    {"name_marks_path", AT(0x1D070), 684},
+    {"name_marks_turns", AT(0x1D31C), 684},
+    {"name_styles", AT(0x1D5C8), 684},
+    {"name_words", AT(0x1D874), 684},
+    {"names_at", AT(0x1DB20), 684},
+    {"number_flickers", AT(0x1DDCC), 32},
+    {"ny_tracks", AT(0x1DDEC), 56},
+    {"opening_backs_6", AT(0x1DE24), 684},
+    {"opening_camera_words", AT(0x1E0D0), 8388},
+    {"opening_depths_4", AT(0x20194), 684},
+    {"opening_entries", AT(0x20440), 120},
+    {"opening_fades_1", AT(0x204B8), 684},
+    {"opening_fades_6", AT(0x20764), 684},
+    {"opening_flashes_4", AT(0x20A10), 684},
+    {"opening_glow_5", AT(0x20CBC), 684},
+    {"opening_greys_6", AT(0x20F68), 684},
+    {"opening_heights_2", AT(0x21214), 4},
+    {"opening_keys_1", AT(0x21218), 684},
+    {"opening_lifts_2", AT(0x214C4), 684},
+    {"opening_lifts_5", AT(0x21770), 684},
+    {"opening_moments_5", AT(0x21A1C), 684},
+    {"opening_moves_3", AT(0x21CC8), 684},
+    {"opening_paths_1", AT(0x21F74), 684},
+    {"opening_paths_2", AT(0x22220), 684},
+    {"opening_paths_3", AT(0x224CC), 684},
+    {"opening_paths_4", AT(0x22778), 684},
+    {"opening_paths_6", AT(0x22A24), 684},
+    {"opening_place_4", AT(0x22CD0), 684},
+    {"opening_places_1", AT(0x22F7C), 684},
+    {"opening_places_2", AT(0x23228), 684},
+    {"opening_places_3", AT(0x234D4), 684},
+    {"opening_places_4", AT(0x23780), 684},
+    {"opening_places_6", AT(0x23A2C), 684},
+    {"opening_rings_6", AT(0x23CD8), 684},
+    {"opening_scrolls_2", AT(0x23F84), 684},
+    {"opening_scrolls_3", AT(0x24230), 684},
+    {"opening_scrolls_4", AT(0x244DC), 684},
+    {"opening_scrolls_5", AT(0x24788), 684},
+    {"opening_sizes_2", AT(0x24A34), 684},
+    {"opening_sizes_4", AT(0x24CE0), 684},
+    {"opening_sizes_5", AT(0x24F8C), 684},
+    {"opening_sizes_6", AT(0x25238), 684},
+    {"opening_spawns_4", AT(0x254E4), 684},
+    {"opening_spawns_5", AT(0x25790), 684},
+    {"opening_special_moments_5", AT(0x25A3C), 684},
+    {"opening_spins_5", AT(0x25CE8), 684},
+    {"opening_tilts_4", AT(0x25F94), 684},
+    {"opening_tints_5", AT(0x26240), 684},
+    {"opening_title_frames", AT(0x264EC), 684},
+    {"opening_title_heights", AT(0x26798), 684},
+    {"opening_title_lifts", AT(0x26A44), 684},
+    {"opening_turns_1", AT(0x26CF0), 684},
+    {"opening_values_1", AT(0x26F9C), 684},
+    {"opening_values_2", AT(0x27248), 684},
+    {"opening_values_3", AT(0x274F4), 684},
+    {"option_defaults", AT(0x277A0), 684},
+    {"palette_effect_kinds", AT(0x27A4C), 56},
+    {"palette_modes", AT(0x27A84), 684},
+    {"panel_places_alone", AT(0x27D30), 684},
+    {"panel_places_of_three", AT(0x27FDC), 684},
+    {"panel_places_of_two", AT(0x28288), 684},
+    {"parry_curve_lengths", AT(0x28534), 7},
+    {"parry_curves", AT(0x2853C), 56},
+    {"parry_places", AT(0x28574), 576},
+    {"pause_item_names", AT(0x287B4), 684},
+    {"pause_sound_pans", AT(0x28A60), 684},
+    {"pause_texts", AT(0x28D0C), 684},
+    {"picture_set_template", AT(0x28FB8), 684},
+    {"piece_depths", AT(0x29264), 684},
+    {"piece_glow_keys", AT(0x29510), 8},
+    {"piece_models", AT(0x29518), 684},
+    {"piece_places", AT(0x297C4), 48},
+    {"place_suffixes", AT(0x297F4), 684},
+    {"plain_texture_making", AT(0x29AA0), 684},
+    {"player_setting_names", AT(0x29D4C), 684},
+    {"point_bonuses", AT(0x29FF8), 100},
+    {"point_digit_places", AT(0x2A05C), 36},
+    {"point_hold_times", AT(0x2A080), 86},
+    {"point_labels", AT(0x2A0D8), 172},
+    {"point_panel_places", AT(0x2A184), 144},
+    {"point_piece_offsets", AT(0x2A214), 132},
+    {"point_piece_offsets_other", AT(0x2A298), 132},
+    {"pointer_tints", AT(0x2A31C), 96},
+    {"push_curve_numbers", AT(0x2A37C), 684},
+    {"push_curves", AT(0x2A628), 684},
+    {"quick_arrow_places", AT(0x2A8D4), 684},
+    {"quick_colours", AT(0x2AB80), 304},
+    {"quick_face_cells", AT(0x2ACB0), 49},
+    {"quick_grid", AT(0x2ACE4), 144},
+    {"quick_object_places", AT(0x2AD74), 684},
+    {"quick_object_plans", AT(0x2B020), 684},
+    {"quick_positions", AT(0x2B2CC), 648},
+    {"quick_ratio_mark_places", AT(0x2B554), 684},
+    {"quick_ratio_marks", AT(0x2B800), 684},
+    {"quick_ratio_pictures", AT(0x2BAAC), 684},
+    {"quick_ratio_place_of", AT(0x2BD58), 684},
+    {"quick_ratio_places", AT(0x2C004), 684},
+    {"quick_ratio_turn_of", AT(0x2C2B0), 684},
+    {"quick_ratios", AT(0x2C55C), 27},
+    {"quick_sines", AT(0x2C578), 1024},
+    {"quick_vectors", AT(0x2C978), 684},
+    {"rank_random_changes", AT(0x2CC24), 64},
+    {"rank_random_drops", AT(0x2CC64), 64},
+    {"rank_round_drops", AT(0x2CCA4), 16},
+    {"rank_stage_levels", AT(0x2CCB4), 96},
+    {"rank_start_levels", AT(0x2CD14), 8},
+    {"ranking_blinking_places", AT(0x2CD1C), 684},
+    {"ranking_digit_frames", AT(0x2CFC8), 684},
+    {"ranking_fighter_choices", AT(0x2D274), 64},
+    {"ranking_groove_texts", AT(0x2D2B4), 684},
+    {"ranking_heading_models", AT(0x2D560), 684},
+    {"ranking_heading_places", AT(0x2D80C), 36},
+    {"ranking_kinds", AT(0x2D830), 684},
+    {"ranking_kinds_shown", AT(0x2DADC), 3},
+    {"ranking_label_places", AT(0x2DAE0), 684},
+    {"ranking_letter_codes", AT(0x2DD8C), 684},
+    {"ranking_letter_texts", AT(0x2E038), 684},
+    {"ranking_rank_places", AT(0x2E2E4), 684},
+    {"ranking_row_start", AT(0x2E590), 684},
+    {"ranking_row_tilts", AT(0x2E83C), 36},
+    {"ranking_setup_entries", AT(0x2E860), 150},
+    {"ranking_setup_places", AT(0x2E8F8), 96},
+    {"ranking_setup_turns", AT(0x2E958), 60},
+    {"ranking_shine_places", AT(0x2E994), 684},
+    {"ratio_entries", AT(0x2EC40), 220},
+    {"ratio_framed_entries", AT(0x2ED1C), 40},
+    {"ratio_name_scrolls", AT(0x2ED44), 684},
+    {"ratio_places", AT(0x2EFF0), 264},
+    {"ratio_places_alone", AT(0x2F0F8), 684},
+    {"ratio_places_of_three", AT(0x2F3A4), 684},
+    {"ratio_places_of_two", AT(0x2F650), 684},
+    {"ratio_splits", AT(0x2F8FC), 684},
+    {"ratio_turns", AT(0x2FBA8), 60},
+    {"route_characters", AT(0x2FBE4), 40},
+    {"route_templates", AT(0x2FC0C), 120},
+    {"fighter25_actor_keys", AT(0x2FC84), 684},
+    {"fighter25_actors", AT(0x2FF30), 684},
+    {"fighter25_colours", AT(0x301DC), 684},
+    {"fighter25_keys", AT(0x30488), 684},
+    {"fighter25_lines", AT(0x30734), 684},
+    {"fighter25_places", AT(0x309E0), 684},
+    {"fighter25_start_drifts", AT(0x30C8C), 684},
+    {"run_won_actor_places", AT(0x30F38), 684},
+    {"run_won_actor_rows", AT(0x311E4), 684},
+    {"run_won_actor_sizes", AT(0x31490), 684},
+    {"run_won_actor_turns", AT(0x3173C), 684},
+    {"scene_actor_keys", AT(0x319E8), 684},
+    {"scene_actors", AT(0x31C94), 684},
+    {"scene_colours", AT(0x31F40), 684},
+    {"scene_eyes", AT(0x321EC), 684},
+    {"scene_keys", AT(0x32498), 684},
+    {"scene_lines", AT(0x32744), 684},
+    {"scene_places", AT(0x329F0), 684},
+    {"scene_sizes", AT(0x32C9C), 684},
+    {"scene_sound_tables", AT(0x32F48), 32},
+    {"scene_sounds_files", AT(0x32F68), 8},
+    {"scene_targets", AT(0x32F70), 684},
+    {"scene_view", AT(0x3321C), 684},
+    {"screen_file_numbers", AT(0x334C8), 272},
+    {"screen_file_places", AT(0x335D8), 544},
+    {"screen_pictures", AT(0x337F8), 80},
+    {"second_actor_keys", AT(0x33848), 684},
+    {"second_actor_layers", AT(0x33AF4), 684},
+    {"second_actors", AT(0x33DA0), 684},
+    {"second_colours", AT(0x3404C), 684},
+    {"second_eyes", AT(0x342F8), 684},
+    {"second_keys", AT(0x345A4), 684},
+    {"second_lines", AT(0x34850), 684},
+    {"second_piece_places", AT(0x34AFC), 684},
+    {"second_places", AT(0x34DA8), 684},
+    {"second_sizes", AT(0x35054), 684},
+    {"second_targets", AT(0x35300), 684},
+    {"select_clock_places", AT(0x355AC), 684},
+    {"select_cursor_heights", AT(0x35858), 24},
+    {"select_frame_places", AT(0x35870), 684},
+    {"select_full_grid", AT(0x35B1C), 128},
+    {"select_full_places", AT(0x35B9C), 104},
+    {"select_groove_greys", AT(0x35C04), 72},
+    {"select_groove_scrolls", AT(0x35C4C), 24},
+    {"select_list_places", AT(0x35C64), 684},
+    {"select_list_waits", AT(0x35F10), 684},
+    {"select_marker_heights", AT(0x361BC), 24},
+    {"select_marker_tints", AT(0x361D4), 48},
+    {"select_markers_from", AT(0x36204), 684},
+    {"select_markers_to", AT(0x364B0), 684},
+    {"select_opening_entries", AT(0x3675C), 12},
+    {"select_places_from", AT(0x36768), 684},
+    {"select_places_to", AT(0x36A14), 684},
+    {"select_pointer_kinds", AT(0x36CC0), 360},
+    {"select_pointer_values", AT(0x36E28), 360},
+    {"select_scrolls", AT(0x36F90), 32},
+    {"select_sound_table", AT(0x36FB0), 684},
+    {"select_sounds_file", AT(0x3725C), 2},
+    {"select_spark_drifts", AT(0x37260), 16},
+    {"select_spark_places", AT(0x37270), 48},
+    {"select_spark_rises", AT(0x372A0), 16},
+    {"select_turns", AT(0x372B0), 24},
+    {"select_waits", AT(0x372C8), 9},
+    {"shake_across", AT(0x372D4), 684},
+    {"shake_up", AT(0x37580), 684},
+    {"fighter45_actor_keys", AT(0x3782C), 684},
+    {"fighter45_actors", AT(0x37AD8), 684},
+    {"fighter45_bursts", AT(0x37D84), 684},
+    {"fighter45_colours", AT(0x38030), 684},
+    {"fighter45_keys", AT(0x382DC), 684},
+    {"fighter45_lines", AT(0x38588), 684},
+    {"fighter45_places", AT(0x38834), 684},
+    {"fighter45_pulses", AT(0x38AE0), 684},
+    {"fighter45_sizes", AT(0x38D8C), 684},
+    {"fighter45_wobble_frames", AT(0x39038), 684},
+    {"fighter45_wobbles", AT(0x392E4), 684},
+    {"slash_piece_curve_counts", AT(0x39590), 7},
+    {"slash_piece_curves", AT(0x39598), 56},
+    {"sound_default_level", AT(0x395D0), 1},
+    {"sound_levels", AT(0x395D4), 128},
+    {"sound_pans", AT(0x39654), 16},
+    {"spark_brightness_counts", AT(0x39664), 684},
+    {"spark_brightness_curves", AT(0x39910), 16},
+    {"spark_curved_lengths", AT(0x39920), 2},
+    {"spark_pieces", AT(0x39924), 204},
+    {"spark_size_counts", AT(0x399F0), 684},
+    {"spark_size_curves", AT(0x39C9C), 16},
+    {"speech_styles", AT(0x39CAC), 4},
+    {"spinner_places", AT(0x39CB0), 684},
+    {"spinner_rows", AT(0x39F5C), 684},
+    {"spinner_speed", AT(0x3A208), 684},
+    {"spinner_turns", AT(0x3A4B4), 684},
+    {"spinner_waits", AT(0x3A760), 684},
+    {"spray_counts", AT(0x3AA0C), 18},
+    {"spray_motions", AT(0x3AA20), 36},
+    {"spray_pictures", AT(0x3AA44), 3},
+    {"spray_scales", AT(0x3AA48), 12},
+    {"staff_names", AT(0x3AA54), 684},
+    {"stage_by_route", AT(0x3AD00), 40},
+    {"stage_data", AT(0x3AD28), 8460},
+    {"stage_effect_counts", AT(0x3CE34), 11},
+    {"stage_effect_places", AT(0x3CE40), 88},
+    {"stage_effect_tables", AT(0x3CE98), 88},
+    {"stage_effect_turns", AT(0x3CEF0), 88},
+    {"stage_file_numbers", AT(0x3CF48), 44},
+    {"stage_name_scrolls", AT(0x3CF74), 16},
+    {"stage_sound_tables", AT(0x3CF84), 88},
+    {"stepper_frames", AT(0x3CFDC), 684},
+    {"stick_directions", AT(0x3D288), 16},
+    {"stun_dust_places", AT(0x3D298), 64},
+    {"stun_kinds", AT(0x3D2D8), 80},
+    {"system_sound_table", AT(0x3D328), 1288},
+    {"taken_points_table", AT(0x3D830), 84},
+    {"texture_sides", AT(0x3D884), 684},
+    {"throw_escape_curve_lengths", AT(0x3DB30), 6},
+    {"throw_escape_curves", AT(0x3DB38), 48},
+    {"tile_positions", AT(0x3DB68), 128},
+    {"training_option_names", AT(0x3DBE8), 684},
+    {"versus_alpha_track", AT(0x3DE94), 16},
+    {"versus_entries", AT(0x3DEA4), 432},
+    {"versus_flash_place", AT(0x3E054), 684},
+    {"versus_lone_mark_place", AT(0x3E300), 684},
+    {"versus_object_data", AT(0x3E5AC), 144},
+    {"versus_pair_mark_place", AT(0x3E63C), 684},
+    {"versus_places", AT(0x3E8E8), 208},
+    {"versus_scroll_rows", AT(0x3E9B8), 4},
+    {"versus_spot_places", AT(0x3E9BC), 144},
+    {"versus_stage_marks", AT(0x3EA4C), 11},
+    {"versus_stage_pictures", AT(0x3EA58), 44},
+    {"versus_still_places", AT(0x3EA84), 72},
+    {"versus_turns", AT(0x3EACC), 96},
+    {"voice_tables", AT(0x3EB2C), 384},
+    {"walker_keys", AT(0x3ECAC), 684},
+    {"walker_places", AT(0x3EF58), 684},
+    {"walker_sizes", AT(0x3F204), 684},
+    {"walker_turns", AT(0x3F4B0), 684},
+    {"walkers", AT(0x3F75C), 684},
+    {"wheel_steps", AT(0x3FA08), 684},
+    {"wheel_x", AT(0x3FCB4), 684},
+    {"wheel_y", AT(0x3FF60), 684},
+    {"win_bar_heights", AT(0x4020C), 32},
+    {"win_bar_places", AT(0x4022C), 32},
+    {"win_entries", AT(0x4024C), 440},
+    {"win_member_places", AT(0x40404), 300},
+    {"win_object_data", AT(0x40530), 72},
+    {"win_place_track", AT(0x40578), 216},
+    {"win_ribbon_depths", AT(0x40650), 12},
+    {"win_scroll_rows", AT(0x4065C), 684},
+    {"win_slide_depths", AT(0x40908), 16},
+    {"win_slide_distances", AT(0x40918), 16},
+    {"win_turn_track", AT(0x40928), 40},
+    {"groove_ability_marks_0", AT(0x40950), 6},
+    {"groove_ability_marks_1", AT(0x40958), 6},
+    {"groove_ability_marks_2", AT(0x40960), 6},
+    {"groove_ability_marks_3", AT(0x40968), 6},
+    {"groove_ability_marks_4", AT(0x40970), 6},
+    {"groove_ability_marks_5", AT(0x40978), 6},
+    {"groove_ability_marks_6", AT(0x40980), 6},
+    {"groove_ability_marks_7", AT(0x40988), 6},
+    {"groove_ability_marks_8", AT(0x40990), 6},
+    {"groove_ability_marks_9", AT(0x40998), 6},
+    {"character_groove_models_0", AT(0x409A0), 8},
+    {"character_groove_models_1", AT(0x409A8), 8},
+    {"fighter14_aura_circle_points", AT(0x409B0), 684},
+    {"fighter14_pattern4_rows", AT(0x40C5C), 684},
+    {"fighter14_pattern5_rows", AT(0x40F08), 684},
+    {"fighter14_pattern7_rows", AT(0x411B4), 684},
+    {"fighter14_pattern8_rows", AT(0x41460), 684},
+    {"fighter14_pattern10_rows", AT(0x4170C), 684},
+    {"fighter14_pattern11_rows", AT(0x419B8), 684},
+    {"fighter14_pattern12_rows", AT(0x41C64), 32},
+    {"fighter14_pattern13_rows", AT(0x41C84), 684},
+    {"", AT(0x41F30), 20},
+    {"", AT(0x41F44), 8},
+    {"", AT(0x41F4C), 8},
+    {"", AT(0x41F54), 8},
+    {"", AT(0x41F5C), 40},
+    {"", AT(0x41F84), 12},
+    {"", AT(0x41F90), 64},
+    {"", AT(0x41FD0), 64},
+    {"", AT(0x42010), 7},
+    {"", AT(0x42018), 4},
+    {"", AT(0x4201C), 72},
+    {"", AT(0x42064), 16},
+    {"", AT(0x42074), 16},
+    {"", AT(0x42084), 16},
+    {"", AT(0x42094), 16},
+    {"", AT(0x420A4), 16},
+    {"", AT(0x420B4), 16},
+    {"", AT(0x420C4), 16},
+    {"", AT(0x420D4), 16},
+    {"", AT(0x420E4), 16},
+    {"", AT(0x420F4), 16},
+    {"", AT(0x42104), 16},
+    {"", AT(0x42114), 16},
+    {"", AT(0x42124), 16},
+    {"", AT(0x42134), 16},
+    {"", AT(0x42144), 16},
+    {"", AT(0x42154), 16},
+    {"", AT(0x42164), 16},
+    {"", AT(0x42174), 16},
+    {"", AT(0x42184), 16},
+    {"", AT(0x42194), 16},
+    {"", AT(0x421A4), 16},
+    {"", AT(0x421B4), 16},
+    {"", AT(0x421C4), 16},
+    {"", AT(0x421D4), 16},
+    {"", AT(0x421E4), 16},
+    {"", AT(0x421F4), 16},
+    {"", AT(0x42204), 16},
+    {"", AT(0x42214), 16},
+    {"", AT(0x42224), 16},
+    {"", AT(0x42234), 16},
+    {"", AT(0x42244), 16},
+    {"", AT(0x42254), 16},
+    {"", AT(0x42264), 16},
+    {"", AT(0x42274), 16},
+    {"", AT(0x42284), 16},
+    {"", AT(0x42294), 16},
+    {"", AT(0x422A4), 16},
+    {"", AT(0x422B4), 16},
+    {"", AT(0x422C4), 16},
+    {"", AT(0x422D4), 16},
+    {"", AT(0x422E4), 16},
+    {"", AT(0x422F4), 16},
+    {"", AT(0x42304), 16},
+    {"", AT(0x42314), 16},
+    {"", AT(0x42324), 16},
+    {"", AT(0x42334), 16},
+    {"", AT(0x42344), 16},
+    {"", AT(0x42354), 16},
+    {"", AT(0x42364), 16},
+    {"", AT(0x42374), 16},
+    {"", AT(0x42384), 16},
+    {"", AT(0x42394), 16},
+    {"", AT(0x423A4), 16},
+    {"", AT(0x423B4), 16},
+    {"", AT(0x423C4), 16},
+    {"", AT(0x423D4), 16},
+    {"", AT(0x423E4), 16},
+    {"", AT(0x423F4), 16},
+    {"", AT(0x42404), 16},
+    {"", AT(0x42414), 16},
+    {"", AT(0x42424), 16},
+    {"", AT(0x42434), 16},
+    {"", AT(0x42444), 16},
+    {"", AT(0x42454), 16},
+    {"", AT(0x42464), 16},
+    {"", AT(0x42474), 16},
+    {"", AT(0x42484), 16},
+    {"", AT(0x42494), 16},
+    {"", AT(0x424A4), 16},
+    {"", AT(0x424B4), 16},
+    {"", AT(0x424C4), 16},
+    {"", AT(0x424D4), 16},
+    {"", AT(0x424E4), 16},
+    {"", AT(0x424F4), 16},
+    {"", AT(0x42504), 16},
+    {"", AT(0x42514), 16},
+    {"", AT(0x42524), 16},
+    {"", AT(0x42534), 16},
+    {"", AT(0x42544), 16},
+    {"", AT(0x42554), 16},
+    {"", AT(0x42564), 16},
+    {"", AT(0x42574), 16},
+    {"", AT(0x42584), 16},
+    {"", AT(0x42594), 16},
+    {"", AT(0x425A4), 16},
+    {"", AT(0x425B4), 16},
+    {"", AT(0x425C4), 16},
+    {"", AT(0x425D4), 16},
+    {"", AT(0x425E4), 16},
+    {"", AT(0x425F4), 16},
+    {"", AT(0x42604), 16},
+    {"", AT(0x42614), 16},
+    {"", AT(0x42624), 16},
+    {"", AT(0x42634), 16},
+    {"", AT(0x42644), 16},
+    {"", AT(0x42654), 16},
+    {"", AT(0x42664), 16},
+    {"", AT(0x42674), 16},
+    {"", AT(0x42684), 16},
+    {"", AT(0x42694), 16},
+    {"", AT(0x426A4), 16},
+    {"", AT(0x426B4), 16},
+    {"", AT(0x426C4), 16},
+    {"", AT(0x426D4), 16},
+    {"", AT(0x426E4), 16},
+    {"", AT(0x426F4), 16},
+    {"", AT(0x42704), 16},
+    {"", AT(0x42714), 16},
+    {"", AT(0x42724), 16},
+    {"", AT(0x42734), 16},
+    {"", AT(0x42744), 16},
+    {"", AT(0x42754), 16},
+    {"", AT(0x42764), 16},
+    {"", AT(0x42774), 16},
+    {"", AT(0x42784), 16},
+    {"", AT(0x42794), 16},
+    {"", AT(0x427A4), 16},
+    {"", AT(0x427B4), 16},
+    {"", AT(0x427C4), 16},
+    {"", AT(0x427D4), 16},
+    {"", AT(0x427E4), 16},
+    {"", AT(0x427F4), 16},
+    {"", AT(0x42804), 16},
+    {"", AT(0x42814), 16},
+    {"", AT(0x42824), 16},
+    {"", AT(0x42834), 16},
+    {"", AT(0x42844), 16},
+    {"", AT(0x42854), 16},
+    {"", AT(0x42864), 16},
+    {"", AT(0x42874), 16},
+    {"", AT(0x42884), 16},
+    {"", AT(0x42894), 16},
+    {"", AT(0x428A4), 16},
+    {"", AT(0x428B4), 16},
+    {"", AT(0x428C4), 16},
+    {"", AT(0x428D4), 16},
+    {"", AT(0x428E4), 16},
+    {"", AT(0x428F4), 16},
+    {"", AT(0x42904), 16},
+    {"", AT(0x42914), 16},
+    {"", AT(0x42924), 16},
+    {"", AT(0x42934), 16},
+    {"", AT(0x42944), 16},
+    {"", AT(0x42954), 16},
+    {"", AT(0x42964), 16},
+    {"", AT(0x42974), 16},
+    {"", AT(0x42984), 16},
+    {"", AT(0x42994), 16},
+    {"", AT(0x429A4), 16},
+    {"", AT(0x429B4), 16},
+    {"", AT(0x429C4), 16},
+    {"", AT(0x429D4), 16},
+    {"", AT(0x429E4), 16},
+    {"", AT(0x429F4), 16},
+    {"", AT(0x42A04), 16},
+    {"", AT(0x42A14), 16},
+    {"", AT(0x42A24), 16},
+    {"", AT(0x42A34), 16},
+    {"", AT(0x42A44), 16},
+    {"", AT(0x42A54), 16},
+    {"", AT(0x42A64), 16},
+    {"", AT(0x42A74), 16},
+    {"", AT(0x42A84), 16},
+    {"", AT(0x42A94), 16},
+    {"", AT(0x42AA4), 16},
+    {"", AT(0x42AB4), 16},
+    {"", AT(0x42AC4), 16},
+    {"", AT(0x42AD4), 16},
+    {"", AT(0x42AE4), 16},
+    {"", AT(0x42AF4), 16},
+    {"", AT(0x42B04), 16},
+    {"", AT(0x42B14), 16},
+    {"", AT(0x42B24), 16},
+    {"", AT(0x42B34), 16},
+    {"", AT(0x42B44), 16},
+    {"", AT(0x42B54), 16},
+    {"", AT(0x42B64), 16},
+    {"", AT(0x42B74), 16},
+    {"", AT(0x42B84), 16},
+    {"", AT(0x42B94), 16},
+    {"", AT(0x42BA4), 16},
+    {"", AT(0x42BB4), 16},
+    {"", AT(0x42BC4), 16},
+    {"", AT(0x42BD4), 16},
+    {"", AT(0x42BE4), 16},
+    {"", AT(0x42BF4), 16},
+    {"", AT(0x42C04), 16},
+    {"", AT(0x42C14), 16},
+    {"", AT(0x42C24), 16},
+    {"", AT(0x42C34), 16},
+    {"", AT(0x42C44), 16},
+    {"", AT(0x42C54), 16},
+    {"", AT(0x42C64), 16},
+    {"", AT(0x42C74), 16},
+    {"", AT(0x42C84), 16},
+    {"", AT(0x42C94), 16},
+    {"", AT(0x42CA4), 16},
+    {"", AT(0x42CB4), 16},
+    {"", AT(0x42CC4), 16},
+    {"", AT(0x42CD4), 16},
+    {"", AT(0x42CE4), 16},
+    {"", AT(0x42CF4), 16},
+    {"", AT(0x42D04), 16},
+    {"", AT(0x42D14), 16},
+    {"", AT(0x42D24), 16},
+    {"", AT(0x42D34), 16},
+    {"", AT(0x42D44), 16},
+    {"", AT(0x42D54), 16},
+    {"", AT(0x42D64), 16},
+    {"", AT(0x42D74), 16},
+    {"", AT(0x42D84), 16},
+    {"", AT(0x42D94), 16},
+    {"", AT(0x42DA4), 16},
+    {"", AT(0x42DB4), 16},
+    {"", AT(0x42DC4), 16},
+    {"", AT(0x42DD4), 16},
+    {"", AT(0x42DE4), 16},
+    {"", AT(0x42DF4), 16},
+    {"", AT(0x42E04), 16},
+    {"", AT(0x42E14), 16},
+    {"", AT(0x42E24), 16},
+    {"", AT(0x42E34), 16},
+    {"", AT(0x42E44), 16},
+    {"", AT(0x42E54), 16},
+    {"", AT(0x42E64), 16},
+    {"", AT(0x42E74), 16},
+    {"", AT(0x42E84), 16},
+    {"", AT(0x42E94), 16},
+    {"", AT(0x42EA4), 16},
+    {"", AT(0x42EB4), 16},
+    {"", AT(0x42EC4), 16},
+    {"", AT(0x42ED4), 16},
+    {"", AT(0x42EE4), 16},
+    {"", AT(0x42EF4), 16},
+    {"", AT(0x42F04), 16},
+    {"", AT(0x42F14), 16},
+    {"", AT(0x42F24), 16},
+    {"", AT(0x42F34), 16},
+    {"", AT(0x42F44), 16},
+    {"", AT(0x42F54), 16},
+    {"", AT(0x42F64), 16},
+    {"", AT(0x42F74), 16},
+    {"", AT(0x42F84), 16},
+    {"", AT(0x42F94), 16},
+    {"", AT(0x42FA4), 16},
+    {"", AT(0x42FB4), 16},
+    {"", AT(0x42FC4), 16},
+    {"", AT(0x42FD4), 16},
+    {"", AT(0x42FE4), 16},
+    {"", AT(0x42FF4), 16},
+    {"", AT(0x43004), 16},
+    {"", AT(0x43014), 16},
+    {"", AT(0x43024), 16},
+    {"", AT(0x43034), 16},
+    {"", AT(0x43044), 16},
+    {"", AT(0x43054), 16},
+    {"", AT(0x43064), 16},
+    {"", AT(0x43074), 16},
+    {"", AT(0x43084), 16},
+    {"", AT(0x43094), 16},
+    {"", AT(0x430A4), 16},
+    {"", AT(0x430B4), 16},
+    {"", AT(0x430C4), 16},
+    {"", AT(0x430D4), 16},
+    {"", AT(0x430E4), 16},
+    {"", AT(0x430F4), 16},
+    {"", AT(0x43104), 16},
+    {"", AT(0x43114), 16},
+    {"", AT(0x43124), 16},
+    {"", AT(0x43134), 16},
+    {"", AT(0x43144), 16},
+    {"", AT(0x43154), 16},
+    {"", AT(0x43164), 16},
+    {"", AT(0x43174), 16},
+    {"", AT(0x43184), 16},
+    {"", AT(0x43194), 16},
+    {"", AT(0x431A4), 16},
+    {"", AT(0x431B4), 16},
+    {"", AT(0x431C4), 16},
+    {"", AT(0x431D4), 16},
+    {"", AT(0x431E4), 16},
+    {"", AT(0x431F4), 16},
+    {"", AT(0x43204), 16},
+    {"", AT(0x43214), 16},
+    {"", AT(0x43224), 16},
+    {"", AT(0x43234), 16},
+    {"", AT(0x43244), 16},
+    {"", AT(0x43254), 16},
+    {"", AT(0x43264), 16},
+    {"", AT(0x43274), 16},
+    {"", AT(0x43284), 16},
+    {"", AT(0x43294), 16},
+    {"", AT(0x432A4), 16},
+    {"", AT(0x432B4), 16},
+    {"", AT(0x432C4), 16},
+    {"", AT(0x432D4), 16},
+    {"", AT(0x432E4), 16},
+    {"", AT(0x432F4), 16},
+    {"", AT(0x43304), 16},
+    {"", AT(0x43314), 16},
+    {"", AT(0x43324), 16},
+    {"", AT(0x43334), 16},
+    {"", AT(0x43344), 16},
+    {"", AT(0x43354), 16},
+    {"", AT(0x43364), 16},
+    {"", AT(0x43374), 16},
+    {"", AT(0x43384), 16},
+    {"", AT(0x43394), 16},
+    {"", AT(0x433A4), 16},
+    {"", AT(0x433B4), 16},
+    {"", AT(0x433C4), 16},
+    {"", AT(0x433D4), 16},
+    {"", AT(0x433E4), 16},
+    {"", AT(0x433F4), 16},
+    {"", AT(0x43404), 16},
+    {"", AT(0x43414), 16},
+    {"", AT(0x43424), 16},
+    {"", AT(0x43434), 16},
+    {"", AT(0x43444), 16},
+    {"", AT(0x43454), 16},
+    {"", AT(0x43464), 16},
+    {"", AT(0x43474), 16},
+    {"", AT(0x43484), 16},
+    {"", AT(0x43494), 16},
+    {"", AT(0x434A4), 16},
+    {"", AT(0x434B4), 16},
+    {"", AT(0x434C4), 16},
+    {"", AT(0x434D4), 16},
+    {"", AT(0x434E4), 16},
+    {"", AT(0x434F4), 16},
+    {"", AT(0x43504), 16},
+    {"", AT(0x43514), 16},
+    {"", AT(0x43524), 16},
+    {"", AT(0x43534), 16},
+    {"", AT(0x43544), 16},
+    {"", AT(0x43554), 16},
+    {"", AT(0x43564), 16},
+    {"", AT(0x43574), 16},
+    {"", AT(0x43584), 16},
+    {"", AT(0x43594), 16},
+    {"", AT(0x435A4), 16},
+    {"", AT(0x435B4), 16},
+    {"", AT(0x435C4), 16},
+    {"", AT(0x435D4), 16},
+    {"", AT(0x435E4), 16},
+    {"", AT(0x435F4), 16},
+    {"", AT(0x43604), 16},
+    {"", AT(0x43614), 16},
+    {"", AT(0x43624), 16},
+    {"", AT(0x43634), 16},
+    {"", AT(0x43644), 16},
+    {"", AT(0x43654), 16},
+    {"", AT(0x43664), 16},
+    {"", AT(0x43674), 16},
+    {"", AT(0x43684), 16},
+    {"", AT(0x43694), 16},
+    {"", AT(0x436A4), 16},
+    {"", AT(0x436B4), 16},
+    {"", AT(0x436C4), 16},
+    {"", AT(0x436D4), 16},
+    {"", AT(0x436E4), 16},
+    {"", AT(0x436F4), 16},
+    {"", AT(0x43704), 16},
+    {"", AT(0x43714), 16},
+    {"", AT(0x43724), 16},
+    {"", AT(0x43734), 16},
+    {"", AT(0x43744), 16},
+    {"", AT(0x43754), 16},
+    {"", AT(0x43764), 16},
+    {"", AT(0x43774), 16},
+    {"", AT(0x43784), 16},
+    {"", AT(0x43794), 16},
+    {"", AT(0x437A4), 16},
+    {"", AT(0x437B4), 16},
+    {"", AT(0x437C4), 16},
+    {"", AT(0x437D4), 16},
+    {"", AT(0x437E4), 16},
+    {"", AT(0x437F4), 16},
+    {"", AT(0x43804), 16},
+    {"", AT(0x43814), 16},
+    {"", AT(0x43824), 16},
+    {"", AT(0x43834), 16},
+    {"", AT(0x43844), 16},
+    {"", AT(0x43854), 16},
+    {"", AT(0x43864), 16},
+    {"", AT(0x43874), 16},
+    {"", AT(0x43884), 16},
+    {"", AT(0x43894), 16},
+    {"", AT(0x438A4), 16},
+    {"", AT(0x438B4), 16},
+    {"", AT(0x438C4), 16},
+    {"", AT(0x438D4), 16},
+    {"", AT(0x438E4), 16},
+    {"", AT(0x438F4), 16},
+    {"", AT(0x43904), 16},
+    {"", AT(0x43914), 16},
+    {"", AT(0x43924), 16},
+    {"", AT(0x43934), 16},
+    {"", AT(0x43944), 16},
+    {"", AT(0x43954), 16},
+    {"", AT(0x43964), 16},
+    {"", AT(0x43974), 16},
+    {"", AT(0x43984), 16},
+    {"", AT(0x43994), 16},
+    {"", AT(0x439A4), 16},
+    {"", AT(0x439B4), 16},
+    {"", AT(0x439C4), 16},
+    {"", AT(0x439D4), 16},
+    {"", AT(0x439E4), 16},
+    {"", AT(0x439F4), 16},
+    {"", AT(0x43A04), 16},
+    {"", AT(0x43A14), 16},
+    {"", AT(0x43A24), 16},
+    {"", AT(0x43A34), 16},
+    {"", AT(0x43A44), 16},
+    {"", AT(0x43A54), 16},
+    {"", AT(0x43A64), 16},
+    {"", AT(0x43A74), 16},
+    {"", AT(0x43A84), 16},
+    {"", AT(0x43A94), 16},
+    {"", AT(0x43AA4), 16},
+    {"", AT(0x43AB4), 16},
+    {"", AT(0x43AC4), 16},
+    {"", AT(0x43AD4), 16},
+    {"", AT(0x43AE4), 16},
+    {"", AT(0x43AF4), 16},
+    {"", AT(0x43B04), 16},
+    {"", AT(0x43B14), 16},
+    {"", AT(0x43B24), 16},
+    {"", AT(0x43B34), 16},
+    {"", AT(0x43B44), 16},
+    {"", AT(0x43B54), 16},
+    {"", AT(0x43B64), 16},
+    {"", AT(0x43B74), 16},
+    {"", AT(0x43B84), 16},
+    {"", AT(0x43B94), 16},
+    {"", AT(0x43BA4), 16},
+    {"", AT(0x43BB4), 16},
+    {"", AT(0x43BC4), 16},
+    {"", AT(0x43BD4), 16},
+    {"", AT(0x43BE4), 16},
+    {"", AT(0x43BF4), 16},
+    {"", AT(0x43C04), 16},
+    {"", AT(0x43C14), 16},
+    {"", AT(0x43C24), 16},
+    {"", AT(0x43C34), 16},
+    {"", AT(0x43C44), 16},
+    {"", AT(0x43C54), 16},
+    {"", AT(0x43C64), 16},
+    {"", AT(0x43C74), 16},
+    {"", AT(0x43C84), 16},
+    {"", AT(0x43C94), 16},
+    {"", AT(0x43CA4), 16},
+    {"", AT(0x43CB4), 16},
+    {"", AT(0x43CC4), 16},
+    {"", AT(0x43CD4), 16},
+    {"", AT(0x43CE4), 16},
+    {"", AT(0x43CF4), 16},
+    {"", AT(0x43D04), 16},
+    {"", AT(0x43D14), 16},
+    {"", AT(0x43D24), 16},
+    {"", AT(0x43D34), 16},
+    {"", AT(0x43D44), 16},
+    {"", AT(0x43D54), 16},
+    {"", AT(0x43D64), 16},
+    {"", AT(0x43D74), 16},
+    {"", AT(0x43D84), 16},
+    {"", AT(0x43D94), 16},
+    {"", AT(0x43DA4), 16},
+    {"", AT(0x43DB4), 16},
+    {"", AT(0x43DC4), 16},
+    {"", AT(0x43DD4), 16},
+    {"", AT(0x43DE4), 16},
+    {"", AT(0x43DF4), 16},
+    {"", AT(0x43E04), 16},
+    {"", AT(0x43E14), 16},
+    {"", AT(0x43E24), 16},
+    {"", AT(0x43E34), 16},
+    {"", AT(0x43E44), 16},
+    {"", AT(0x43E54), 16},
+    {"", AT(0x43E64), 16},
+    {"", AT(0x43E74), 16},
+    {"", AT(0x43E84), 16},
+    {"", AT(0x43E94), 16},
+    {"", AT(0x43EA4), 16},
+    {"", AT(0x43EB4), 16},
+    {"", AT(0x43EC4), 16},
+    {"", AT(0x43ED4), 16},
+    {"", AT(0x43EE4), 16},
+    {"", AT(0x43EF4), 16},
+    {"", AT(0x43F04), 16},
+    {"", AT(0x43F14), 16},
+    {"", AT(0x43F24), 16},
+    {"", AT(0x43F34), 16},
+    {"", AT(0x43F44), 16},
+    {"", AT(0x43F54), 16},
+    {"", AT(0x43F64), 16},
+    {"", AT(0x43F74), 16},
+    {"", AT(0x43F84), 16},
+    {"", AT(0x43F94), 16},
+    {"", AT(0x43FA4), 16},
+    {"", AT(0x43FB4), 16},
+    {"", AT(0x43FC4), 16},
+    {"", AT(0x43FD4), 16},
+    {"", AT(0x43FE4), 16},
+    {"", AT(0x43FF4), 16},
+    {"", AT(0x44004), 16},
+    {"", AT(0x44014), 16},
+    {"", AT(0x44024), 16},
+    {"", AT(0x44034), 16},
+    {"", AT(0x44044), 16},
+    {"", AT(0x44054), 16},
+    {"", AT(0x44064), 16},
+    {"", AT(0x44074), 16},
+    {"", AT(0x44084), 16},
+    {"", AT(0x44094), 16},
+    {"", AT(0x440A4), 16},
+    {"", AT(0x440B4), 16},
+    {"", AT(0x440C4), 16},
+    {"", AT(0x440D4), 16},
+    {"", AT(0x440E4), 16},
+    {"", AT(0x440F4), 16},
+    {"", AT(0x44104), 16},
+    {"", AT(0x44114), 16},
+    {"", AT(0x44124), 16},
+    {"", AT(0x44134), 16},
+    {"", AT(0x44144), 16},
+    {"", AT(0x44154), 16},
+    {"", AT(0x44164), 16},
+    {"", AT(0x44174), 16},
+    {"", AT(0x44184), 16},
+    {"", AT(0x44194), 16},
+    {"", AT(0x441A4), 16},
+    {"", AT(0x441B4), 16},
+    {"", AT(0x441C4), 16},
+    {"", AT(0x441D4), 16},
+    {"", AT(0x441E4), 16},
+    {"", AT(0x441F4), 16},
+    {"", AT(0x44204), 16},
+    {"", AT(0x44214), 16},
+    {"", AT(0x44224), 16},
+    {"", AT(0x44234), 16},
+    {"", AT(0x44244), 16},
+    {"", AT(0x44254), 16},
+    {"", AT(0x44264), 16},
+    {"", AT(0x44274), 16},
+    {"", AT(0x44284), 16},
+    {"", AT(0x44294), 16},
+    {"", AT(0x442A4), 16},
+    {"", AT(0x442B4), 16},
+    {"", AT(0x442C4), 16},
+    {"", AT(0x442D4), 16},
+    {"", AT(0x442E4), 16},
+    {"", AT(0x442F4), 16},
+    {"", AT(0x44304), 16},
+    {"", AT(0x44314), 16},
+    {"", AT(0x44324), 16},
+    {"", AT(0x44334), 16},
+    {"", AT(0x44344), 16},
+    {"", AT(0x44354), 16},
+    {"", AT(0x44364), 16},
+    {"", AT(0x44374), 16},
+    {"", AT(0x44384), 16},
+    {"", AT(0x44394), 16},
+    {"", AT(0x443A4), 16},
+    {"", AT(0x443B4), 16},
+    {"", AT(0x443C4), 16},
+    {"", AT(0x443D4), 16},
+    {"", AT(0x443E4), 16},
+    {"", AT(0x443F4), 16},
+    {"", AT(0x44404), 16},
+    {"", AT(0x44414), 16},
+    {"", AT(0x44424), 16},
+    {"", AT(0x44434), 16},
+    {"", AT(0x44444), 16},
+    {"", AT(0x44454), 16},
+    {"", AT(0x44464), 16},
+    {"", AT(0x44474), 16},
+    {"", AT(0x44484), 16},
+    {"", AT(0x44494), 16},
+    {"", AT(0x444A4), 16},
+    {"", AT(0x444B4), 16},
+    {"", AT(0x444C4), 16},
+    {"", AT(0x444D4), 16},
+    {"", AT(0x444E4), 16},
+    {"", AT(0x444F4), 16},
+    {"", AT(0x44504), 16},
+    {"", AT(0x44514), 16},
+    {"", AT(0x44524), 16},
+    {"", AT(0x44534), 16},
+    {"", AT(0x44544), 16},
+    {"", AT(0x44554), 16},
+    {"", AT(0x44564), 16},
+    {"", AT(0x44574), 16},
+    {"", AT(0x44584), 16},
+    {"", AT(0x44594), 16},
+    {"", AT(0x445A4), 16},
+    {"", AT(0x445B4), 16},
+    {"", AT(0x445C4), 16},
+    {"", AT(0x445D4), 16},
+    {"", AT(0x445E4), 16},
+    {"", AT(0x445F4), 16},
+    {"", AT(0x44604), 16},
+    {"", AT(0x44614), 16},
+    {"", AT(0x44624), 16},
+    {"", AT(0x44634), 16},
+    {"", AT(0x44644), 16},
+    {"", AT(0x44654), 16},
+    {"", AT(0x44664), 16},
+    {"", AT(0x44674), 16},
+    {"", AT(0x44684), 16},
+    {"", AT(0x44694), 16},
+    {"", AT(0x446A4), 16},
+    {"", AT(0x446B4), 16},
+    {"", AT(0x446C4), 16},
+    {"", AT(0x446D4), 16},
+    {"", AT(0x446E4), 16},
+    {"", AT(0x446F4), 16},
+    {"", AT(0x44704), 16},
+    {"", AT(0x44714), 16},
+    {"", AT(0x44724), 16},
+    {"", AT(0x44734), 16},
+    {"", AT(0x44744), 16},
+    {"", AT(0x44754), 16},
+    {"", AT(0x44764), 16},
+    {"", AT(0x44774), 16},
+    {"", AT(0x44784), 16},
+    {"", AT(0x44794), 16},
+    {"", AT(0x447A4), 16},
+    {"", AT(0x447B4), 16},
+    {"", AT(0x447C4), 16},
+    {"", AT(0x447D4), 16},
+    {"", AT(0x447E4), 16},
+    {"", AT(0x447F4), 16},
+    {"", AT(0x44804), 16},
+    {"", AT(0x44814), 16},
+    {"", AT(0x44824), 16},
+    {"", AT(0x44834), 16},
+    {"", AT(0x44844), 16},
+    {"", AT(0x44854), 16},
+    {"", AT(0x44864), 16},
+    {"", AT(0x44874), 16},
+    {"", AT(0x44884), 16},
+    {"", AT(0x44894), 16},
+    {"", AT(0x448A4), 16},
+    {"", AT(0x448B4), 16},
+    {"", AT(0x448C4), 16},
+    {"", AT(0x448D4), 16},
+    {"", AT(0x448E4), 16},
+    {"", AT(0x448F4), 16},
+    {"", AT(0x44904), 16},
+    {"", AT(0x44914), 16},
+    {"", AT(0x44924), 16},
+    {"", AT(0x44934), 16},
+    {"", AT(0x44944), 16},
+    {"", AT(0x44954), 16},
+    {"", AT(0x44964), 16},
+    {"", AT(0x44974), 16},
+    {"", AT(0x44984), 16},
+    {"", AT(0x44994), 16},
+    {"", AT(0x449A4), 16},
+    {"", AT(0x449B4), 16},
+    {"", AT(0x449C4), 16},
+    {"", AT(0x449D4), 16},
+    {"", AT(0x449E4), 16},
+    {"", AT(0x449F4), 16},
+    {"", AT(0x44A04), 16},
+    {"", AT(0x44A14), 16},
+    {"", AT(0x44A24), 16},
+    {"", AT(0x44A34), 16},
+    {"", AT(0x44A44), 16},
+    {"", AT(0x44A54), 16},
+    {"", AT(0x44A64), 16},
+    {"", AT(0x44A74), 16},
+    {"", AT(0x44A84), 16},
+    {"", AT(0x44A94), 16},
+    {"", AT(0x44AA4), 16},
+    {"", AT(0x44AB4), 16},
+    {"", AT(0x44AC4), 16},
+    {"", AT(0x44AD4), 16},
+    {"", AT(0x44AE4), 16},
+    {"", AT(0x44AF4), 16},
+    {"", AT(0x44B04), 16},
+    {"", AT(0x44B14), 16},
+    {"", AT(0x44B24), 16},
+    {"", AT(0x44B34), 16},
+    {"", AT(0x44B44), 16},
+    {"", AT(0x44B54), 16},
+    {"", AT(0x44B64), 16},
+    {"", AT(0x44B74), 16},
+    {"", AT(0x44B84), 16},
+    {"", AT(0x44B94), 16},
+    {"", AT(0x44BA4), 16},
+    {"", AT(0x44BB4), 16},
+    {"", AT(0x44BC4), 16},
+    {"", AT(0x44BD4), 16},
+    {"", AT(0x44BE4), 16},
+    {"", AT(0x44BF4), 16},
+    {"", AT(0x44C04), 16},
+    {"", AT(0x44C14), 16},
+    {"", AT(0x44C24), 16},
+    {"", AT(0x44C34), 16},
+    {"", AT(0x44C44), 16},
+    {"", AT(0x44C54), 16},
+    {"", AT(0x44C64), 16},
+    {"", AT(0x44C74), 16},
+    {"", AT(0x44C84), 16},
+    {"", AT(0x44C94), 16},
+    {"", AT(0x44CA4), 16},
+    {"", AT(0x44CB4), 16},
+    {"", AT(0x44CC4), 16},
+    {"", AT(0x44CD4), 16},
+    {"", AT(0x44CE4), 16},
+    {"", AT(0x44CF4), 16},
+    {"", AT(0x44D04), 16},
+    {"", AT(0x44D14), 16},
+    {"", AT(0x44D24), 16},
+    {"", AT(0x44D34), 16},
+    {"", AT(0x44D44), 16},
+    {"", AT(0x44D54), 16},
+    {"", AT(0x44D64), 16},
+    {"", AT(0x44D74), 16},
+    {"", AT(0x44D84), 16},
+    {"", AT(0x44D94), 16},
+    {"", AT(0x44DA4), 16},
+    {"", AT(0x44DB4), 16},
+    {"", AT(0x44DC4), 16},
+    {"", AT(0x44DD4), 16},
+    {"", AT(0x44DE4), 16},
+    {"", AT(0x44DF4), 16},
+    {"", AT(0x44E04), 16},
+    {"", AT(0x44E14), 16},
+    {"", AT(0x44E24), 16},
+    {"", AT(0x44E34), 16},
+    {"", AT(0x44E44), 16},
+    {"", AT(0x44E54), 16},
+    {"", AT(0x44E64), 16},
+    {"", AT(0x44E74), 16},
+    {"", AT(0x44E84), 16},
+    {"", AT(0x44E94), 16},
+    {"", AT(0x44EA4), 16},
+    {"", AT(0x44EB4), 16},
+    {"", AT(0x44EC4), 16},
+    {"", AT(0x44ED4), 16},
+    {"", AT(0x44EE4), 16},
+    {"", AT(0x44EF4), 16},
+    {"", AT(0x44F04), 16},
+    {"", AT(0x44F14), 16},
+    {"", AT(0x44F24), 16},
+    {"", AT(0x44F34), 16},
+    {"", AT(0x44F44), 16},
+    {"", AT(0x44F54), 16},
+    {"", AT(0x44F64), 16},
+    {"", AT(0x44F74), 16},
+    {"", AT(0x44F84), 16},
+    {"", AT(0x44F94), 16},
+    {"", AT(0x44FA4), 16},
+    {"", AT(0x44FB4), 16},
+    {"", AT(0x44FC4), 16},
+    {"", AT(0x44FD4), 16},
+    {"", AT(0x44FE4), 16},
+    {"", AT(0x44FF4), 16},
+    {"", AT(0x45004), 16},
+    {"", AT(0x45014), 16},
+    {"", AT(0x45024), 16},
+    {"", AT(0x45034), 16},
+    {"", AT(0x45044), 16},
+    {"", AT(0x45054), 16},
+    {"", AT(0x45064), 16},
+    {"", AT(0x45074), 16},
+    {"", AT(0x45084), 16},
+    {"", AT(0x45094), 16},
+    {"", AT(0x450A4), 16},
+    {"", AT(0x450B4), 16},
+    {"", AT(0x450C4), 16},
+    {"", AT(0x450D4), 16},
+    {"", AT(0x450E4), 16},
+    {"", AT(0x450F4), 16},
+    {"", AT(0x45104), 16},
+    {"", AT(0x45114), 16},
+    {"", AT(0x45124), 16},
+    {"", AT(0x45134), 16},
+    {"", AT(0x45144), 16},
+    {"", AT(0x45154), 16},
+    {"", AT(0x45164), 16},
+    {"", AT(0x45174), 16},
+    {"", AT(0x45184), 16},
+    {"", AT(0x45194), 16},
+    {"", AT(0x451A4), 16},
+    {"", AT(0x451B4), 16},
+    {"", AT(0x451C4), 16},
+    {"", AT(0x451D4), 16},
+    {"", AT(0x451E4), 16},
+    {"", AT(0x451F4), 16},
+    {"", AT(0x45204), 16},
+    {"", AT(0x45214), 16},
+    {"", AT(0x45224), 16},
+    {"", AT(0x45234), 16},
+    {"", AT(0x45244), 16},
+    {"", AT(0x45254), 16},
+    {"", AT(0x45264), 16},
+    {"", AT(0x45274), 16},
+    {"", AT(0x45284), 16},
+    {"", AT(0x45294), 16},
+    {"", AT(0x452A4), 16},
+    {"", AT(0x452B4), 16},
+    {"", AT(0x452C4), 16},
+    {"", AT(0x452D4), 16},
+    {"", AT(0x452E4), 16},
+    {"", AT(0x452F4), 16},
+    {"", AT(0x45304), 16},
+    {"", AT(0x45314), 16},
+    {"", AT(0x45324), 16},
+    {"", AT(0x45334), 16},
+    {"", AT(0x45344), 16},
+    {"", AT(0x45354), 16},
+    {"", AT(0x45364), 16},
+    {"", AT(0x45374), 16},
+    {"", AT(0x45384), 16},
+    {"", AT(0x45394), 16},
+    {"", AT(0x453A4), 16},
+    {"", AT(0x453B4), 16},
+    {"", AT(0x453C4), 16},
+    {"", AT(0x453D4), 16},
+    {"", AT(0x453E4), 16},
+    {"", AT(0x453F4), 16},
+    {"", AT(0x45404), 16},
+    {"", AT(0x45414), 16},
+    {"", AT(0x45424), 16},
+    {"", AT(0x45434), 16},
+    {"", AT(0x45444), 16},
+    {"", AT(0x45454), 16},
+    {"", AT(0x45464), 16},
+    {"", AT(0x45474), 16},
+    {"", AT(0x45484), 16},
+    {"", AT(0x45494), 16},
+    {"", AT(0x454A4), 16},
+    {"", AT(0x454B4), 16},
+    {"", AT(0x454C4), 16},
+    {"", AT(0x454D4), 16},
+    {"", AT(0x454E4), 16},
+    {"", AT(0x454F4), 16},
+    {"", AT(0x45504), 16},
+    {"", AT(0x45514), 16},
+    {"", AT(0x45524), 16},
+    {"", AT(0x45534), 16},
+    {"", AT(0x45544), 16},
+    {"", AT(0x45554), 16},
+    {"", AT(0x45564), 16},
+    {"", AT(0x45574), 16},
+    {"", AT(0x45584), 16},
+    {"", AT(0x45594), 16},
+    {"", AT(0x455A4), 16},
+    {"", AT(0x455B4), 16},
+    {"", AT(0x455C4), 16},
+    {"", AT(0x455D4), 16},
+    {"", AT(0x455E4), 16},
+    {"", AT(0x455F4), 16},
+    {"", AT(0x45604), 16},
+    {"", AT(0x45614), 16},
+    {"", AT(0x45624), 16},
+    {"", AT(0x45634), 16},
+    {"", AT(0x45644), 16},
+    {"", AT(0x45654), 16},
+    {"", AT(0x45664), 16},
+    {"", AT(0x45674), 16},
+    {"", AT(0x45684), 16},
+    {"", AT(0x45694), 16},
+    {"", AT(0x456A4), 16},
+    {"", AT(0x456B4), 16},
+    {"", AT(0x456C4), 16},
+    {"", AT(0x456D4), 16},
+    {"", AT(0x456E4), 16},
+    {"", AT(0x456F4), 16},
+    {"", AT(0x45704), 16},
+    {"", AT(0x45714), 16},
+    {"", AT(0x45724), 16},
+    {"", AT(0x45734), 16},
+    {"", AT(0x45744), 16},
+    {"", AT(0x45754), 16},
+    {"", AT(0x45764), 16},
+    {"", AT(0x45774), 16},
+    {"", AT(0x45784), 16},
+    {"", AT(0x45794), 16},
+    {"", AT(0x457A4), 16},
+    {"", AT(0x457B4), 16},
+    {"", AT(0x457C4), 16},
+    {"", AT(0x457D4), 16},
+    {"", AT(0x457E4), 16},
+    {"", AT(0x457F4), 16},
+    {"", AT(0x45804), 16},
+    {"", AT(0x45814), 16},
+    {"", AT(0x45824), 16},
+    {"", AT(0x45834), 16},
+    {"", AT(0x45844), 16},
+    {"", AT(0x45854), 16},
+    {"", AT(0x45864), 16},
+    {"", AT(0x45874), 16},
+    {"", AT(0x45884), 16},
+    {"", AT(0x45894), 16},
+    {"", AT(0x458A4), 16},
+    {"", AT(0x458B4), 16},
+    {"", AT(0x458C4), 16},
+    {"", AT(0x458D4), 16},
+    {"", AT(0x458E4), 16},
+    {"", AT(0x458F4), 16},
+    {"", AT(0x45904), 16},
+    {"", AT(0x45914), 16},
+    {"", AT(0x45924), 16},
+    {"", AT(0x45934), 16},
+    {"", AT(0x45944), 16},
+    {"", AT(0x45954), 16},
+    {"", AT(0x45964), 16},
+    {"", AT(0x45974), 16},
+    {"", AT(0x45984), 16},
+    {"", AT(0x45994), 16},
+    {"", AT(0x459A4), 16},
+    {"", AT(0x459B4), 16},
+    {"", AT(0x459C4), 16},
+    {"", AT(0x459D4), 16},
+    {"", AT(0x459E4), 16},
+    {"", AT(0x459F4), 16},
+    {"", AT(0x45A04), 16},
+    {"", AT(0x45A14), 16},
+    {"", AT(0x45A24), 16},
+    {"", AT(0x45A34), 16},
+    {"", AT(0x45A44), 16},
+    {"", AT(0x45A54), 16},
+    {"", AT(0x45A64), 16},
+    {"", AT(0x45A74), 16},
+    {"", AT(0x45A84), 16},
+    {"", AT(0x45A94), 16},
+    {"", AT(0x45AA4), 16},
+    {"", AT(0x45AB4), 16},
+    {"", AT(0x45AC4), 16},
+    {"", AT(0x45AD4), 16},
+    {"", AT(0x45AE4), 16},
+    {"", AT(0x45AF4), 16},
+    {"", AT(0x45B04), 16},
+    {"", AT(0x45B14), 16},
+    {"", AT(0x45B24), 16},
+    {"", AT(0x45B34), 16},
+    {"", AT(0x45B44), 16},
+    {"", AT(0x45B54), 16},
+    {"", AT(0x45B64), 16},
+    {"", AT(0x45B74), 16},
+    {"", AT(0x45B84), 16},
+    {"", AT(0x45B94), 16},
+    {"", AT(0x45BA4), 16},
+    {"", AT(0x45BB4), 16},
+    {"", AT(0x45BC4), 16},
+    {"", AT(0x45BD4), 16},
+    {"", AT(0x45BE4), 16},
+    {"", AT(0x45BF4), 16},
+    {"", AT(0x45C04), 16},
+    {"", AT(0x45C14), 16},
+    {"", AT(0x45C24), 16},
+    {"", AT(0x45C34), 16},
+    {"", AT(0x45C44), 16},
+    {"", AT(0x45C54), 16},
+    {"", AT(0x45C64), 16},
+    {"", AT(0x45C74), 16},
+    {"", AT(0x45C84), 16},
+    {"", AT(0x45C94), 16},
+    {"", AT(0x45CA4), 16},
+    {"", AT(0x45CB4), 16},
+    {"", AT(0x45CC4), 16},
+    {"", AT(0x45CD4), 16},
+    {"", AT(0x45CE4), 16},
+    {"", AT(0x45CF4), 16},
+    {"", AT(0x45D04), 16},
+    {"", AT(0x45D14), 16},
+    {"", AT(0x45D24), 16},
+    {"", AT(0x45D34), 16},
+    {"", AT(0x45D44), 16},
+    {"", AT(0x45D54), 16},
+    {"", AT(0x45D64), 16},
+    {"", AT(0x45D74), 16},
+    {"", AT(0x45D84), 16},
+    {"", AT(0x45D94), 16},
+    {"", AT(0x45DA4), 16},
+    {"", AT(0x45DB4), 16},
+    {"", AT(0x45DC4), 16},
+    {"", AT(0x45DD4), 16},
+    {"", AT(0x45DE4), 16},
+    {"", AT(0x45DF4), 16},
+    {"", AT(0x45E04), 16},
+    {"", AT(0x45E14), 16},
+    {"", AT(0x45E24), 16},
+    {"", AT(0x45E34), 16},
+    {"", AT(0x45E44), 16},
+    {"", AT(0x45E54), 16},
+    {"", AT(0x45E64), 16},
+    {"", AT(0x45E74), 16},
+    {"", AT(0x45E84), 16},
+    {"", AT(0x45E94), 16},
+    {"", AT(0x45EA4), 16},
+    {"", AT(0x45EB4), 16},
+    {"", AT(0x45EC4), 16},
+    {"", AT(0x45ED4), 16},
+    {"", AT(0x45EE4), 16},
+    {"", AT(0x45EF4), 16},
+    {"", AT(0x45F04), 16},
+    {"", AT(0x45F14), 16},
+    {"", AT(0x45F24), 16},
+    {"", AT(0x45F34), 16},
+    {"", AT(0x45F44), 16},
+    {"", AT(0x45F54), 16},
+    {"", AT(0x45F64), 16},
+    {"", AT(0x45F74), 16},
+    {"", AT(0x45F84), 16},
+    {"", AT(0x45F94), 16},
+    {"", AT(0x45FA4), 16},
+    {"", AT(0x45FB4), 16},
+    {"", AT(0x45FC4), 16},
+    {"", AT(0x45FD4), 16},
+    {"", AT(0x45FE4), 16},
+    {"", AT(0x45FF4), 16},
+    {"", AT(0x46004), 16},
+    {"", AT(0x46014), 16},
+    {"", AT(0x46024), 16},
+    {"", AT(0x46034), 16},
+    {"", AT(0x46044), 16},
+    {"", AT(0x46054), 16},
+    {"", AT(0x46064), 16},
+    {"", AT(0x46074), 16},
+    {"", AT(0x46084), 16},
+    {"", AT(0x46094), 16},
+    {"", AT(0x460A4), 16},
+    {"", AT(0x460B4), 16},
+    {"", AT(0x460C4), 16},
+    {"", AT(0x460D4), 16},
+    {"", AT(0x460E4), 16},
+    {"", AT(0x460F4), 16},
+    {"", AT(0x46104), 16},
+    {"", AT(0x46114), 16},
+    {"", AT(0x46124), 16},
+    {"", AT(0x46134), 16},
+    {"", AT(0x46144), 16},
+    {"", AT(0x46154), 16},
+    {"", AT(0x46164), 16},
+    {"", AT(0x46174), 16},
+    {"", AT(0x46184), 16},
+    {"", AT(0x46194), 16},
+    {"", AT(0x461A4), 16},
+    {"", AT(0x461B4), 16},
+    {"", AT(0x461C4), 16},
+    {"", AT(0x461D4), 16},
+    {"", AT(0x461E4), 16},
+    {"", AT(0x461F4), 16},
+    {"", AT(0x46204), 16},
+    {"", AT(0x46214), 16},
+    {"", AT(0x46224), 16},
+    {"", AT(0x46234), 16},
+    {"", AT(0x46244), 16},
+    {"", AT(0x46254), 16},
+    {"", AT(0x46264), 16},
+    {"", AT(0x46274), 16},
+    {"", AT(0x46284), 16},
+    {"", AT(0x46294), 16},
+    {"", AT(0x462A4), 16},
+    {"", AT(0x462B4), 16},
+    {"", AT(0x462C4), 16},
+    {"", AT(0x462D4), 16},
+    {"", AT(0x462E4), 16},
+    {"", AT(0x462F4), 16},
+    {"", AT(0x46304), 16},
+    {"", AT(0x46314), 16},
+    {"", AT(0x46324), 16},
+    {"", AT(0x46334), 16},
+    {"", AT(0x46344), 16},
+    {"", AT(0x46354), 16},
+    {"", AT(0x46364), 16},
+    {"", AT(0x46374), 16},
+    {"", AT(0x46384), 16},
+    {"", AT(0x46394), 16},
+    {"", AT(0x463A4), 16},
+    {"", AT(0x463B4), 16},
+    {"", AT(0x463C4), 16},
+    {"", AT(0x463D4), 16},
+    {"", AT(0x463E4), 16},
+    {"", AT(0x463F4), 16},
+    {"", AT(0x46404), 16},
+    {"", AT(0x46414), 16},
+    {"", AT(0x46424), 16},
+    {"", AT(0x46434), 16},
+    {"", AT(0x46444), 16},
+    {"", AT(0x46454), 16},
+    {"", AT(0x46464), 16},
+    {"", AT(0x46474), 16},
+    {"", AT(0x46484), 16},
+    {"", AT(0x46494), 16},
+    {"", AT(0x464A4), 16},
+    {"", AT(0x464B4), 16},
+    {"", AT(0x464C4), 16},
+    {"", AT(0x464D4), 16},
+    {"", AT(0x464E4), 16},
+    {"", AT(0x464F4), 16},
+    {"", AT(0x46504), 16},
+    {"", AT(0x46514), 16},
+    {"", AT(0x46524), 16},
+    {"", AT(0x46534), 16},
+    {"", AT(0x46544), 16},
+    {"", AT(0x46554), 16},
+    {"", AT(0x46564), 16},
+    {"", AT(0x46574), 16},
+    {"", AT(0x46584), 16},
+    {"", AT(0x46594), 16},
+    {"", AT(0x465A4), 16},
+    {"", AT(0x465B4), 16},
+    {"", AT(0x465C4), 16},
+    {"", AT(0x465D4), 16},
+    {"", AT(0x465E4), 16},
+    {"", AT(0x465F4), 16},
+    {"", AT(0x46604), 16},
+    {"", AT(0x46614), 16},
+    {"", AT(0x46624), 16},
+    {"", AT(0x46634), 16},
+    {"", AT(0x46644), 16},
+    {"", AT(0x46654), 16},
+    {"", AT(0x46664), 16},
+    {"", AT(0x46674), 16},
+    {"", AT(0x46684), 16},
+    {"", AT(0x46694), 16},
+    {"", AT(0x466A4), 16},
+    {"", AT(0x466B4), 16},
+    {"", AT(0x466C4), 16},
+    {"", AT(0x466D4), 16},
+    {"", AT(0x466E4), 16},
+    {"", AT(0x466F4), 16},
+    {"", AT(0x46704), 16},
+    {"", AT(0x46714), 16},
+    {"", AT(0x46724), 16},
+    {"", AT(0x46734), 16},
+    {"", AT(0x46744), 16},
+    {"", AT(0x46754), 16},
+    {"", AT(0x46764), 16},
+    {"", AT(0x46774), 16},
+    {"", AT(0x46784), 16},
+    {"", AT(0x46794), 16},
+    {"", AT(0x467A4), 16},
+    {"", AT(0x467B4), 16},
+    {"", AT(0x467C4), 16},
+    {"", AT(0x467D4), 16},
+    {"", AT(0x467E4), 16},
+    {"", AT(0x467F4), 16},
+    {"", AT(0x46804), 16},
+    {"", AT(0x46814), 16},
+    {"", AT(0x46824), 16},
+    {"", AT(0x46834), 16},
+    {"", AT(0x46844), 16},
+    {"", AT(0x46854), 16},
+    {"", AT(0x46864), 16},
+    {"", AT(0x46874), 16},
+    {"", AT(0x46884), 16},
+    {"", AT(0x46894), 16},
+    {"", AT(0x468A4), 16},
+    {"", AT(0x468B4), 16},
+    {"", AT(0x468C4), 16},
+    {"", AT(0x468D4), 16},
+    {"", AT(0x468E4), 16},
+    {"", AT(0x468F4), 16},
+    {"", AT(0x46904), 16},
+    {"", AT(0x46914), 16},
+    {"", AT(0x46924), 16},
+    {"", AT(0x46934), 16},
+    {"", AT(0x46944), 16},
+    {"", AT(0x46954), 16},
+    {"", AT(0x46964), 16},
+    {"", AT(0x46974), 16},
+    {"", AT(0x46984), 16},
+    {"", AT(0x46994), 16},
+    {"", AT(0x469A4), 16},
+    {"", AT(0x469B4), 16},
+    {"", AT(0x469C4), 16},
+    {"", AT(0x469D4), 16},
+    {"", AT(0x469E4), 16},
+    {"", AT(0x469F4), 16},
+    {"", AT(0x46A04), 16},
+    {"", AT(0x46A14), 16},
+    {"", AT(0x46A24), 16},
+    {"", AT(0x46A34), 16},
+    {"", AT(0x46A44), 16},
+    {"", AT(0x46A54), 16},
+    {"", AT(0x46A64), 16},
+    {"", AT(0x46A74), 16},
+    {"", AT(0x46A84), 16},
+    {"", AT(0x46A94), 16},
+    {"", AT(0x46AA4), 16},
+    {"", AT(0x46AB4), 16},
+    {"", AT(0x46AC4), 16},
+    {"", AT(0x46AD4), 16},
+    {"", AT(0x46AE4), 16},
+    {"", AT(0x46AF4), 16},
+    {"", AT(0x46B04), 16},
+    {"", AT(0x46B14), 16},
+    {"", AT(0x46B24), 16},
+    {"", AT(0x46B34), 16},
+    {"", AT(0x46B44), 16},
+    {"", AT(0x46B54), 16},
+    {"", AT(0x46B64), 16},
+    {"", AT(0x46B74), 16},
+    {"", AT(0x46B84), 16},
+    {"", AT(0x46B94), 16},
+    {"", AT(0x46BA4), 16},
+    {"", AT(0x46BB4), 16},
+    {"", AT(0x46BC4), 16},
+    {"", AT(0x46BD4), 16},
+    {"", AT(0x46BE4), 16},
+    {"", AT(0x46BF4), 16},
+    {"", AT(0x46C04), 16},
+    {"", AT(0x46C14), 16},
+    {"", AT(0x46C24), 16},
+    {"", AT(0x46C34), 16},
+    {"", AT(0x46C44), 16},
+    {"", AT(0x46C54), 16},
+    {"", AT(0x46C64), 16},
+    {"", AT(0x46C74), 16},
+    {"", AT(0x46C84), 16},
+    {"", AT(0x46C94), 16},
+    {"", AT(0x46CA4), 16},
+    {"", AT(0x46CB4), 16},
+    {"", AT(0x46CC4), 16},
+    {"", AT(0x46CD4), 16},
+    {"", AT(0x46CE4), 16},
+    {"", AT(0x46CF4), 16},
+    {"", AT(0x46D04), 16},
+    {"", AT(0x46D14), 16},
+    {"", AT(0x46D24), 16},
+    {"", AT(0x46D34), 16},
+    {"", AT(0x46D44), 16},
+    {"", AT(0x46D54), 16},
+    {"", AT(0x46D64), 16},
+    {"", AT(0x46D74), 16},
+    {"", AT(0x46D84), 16},
+    {"", AT(0x46D94), 16},
+    {"", AT(0x46DA4), 16},
+    {"", AT(0x46DB4), 16},
+    {"", AT(0x46DC4), 16},
+    {"", AT(0x46DD4), 16},
+    {"", AT(0x46DE4), 16},
+    {"", AT(0x46DF4), 16},
+    {"", AT(0x46E04), 16},
+    {"", AT(0x46E14), 16},
+    {"", AT(0x46E24), 16},
+    {"", AT(0x46E34), 16},
+    {"", AT(0x46E44), 16},
+    {"", AT(0x46E54), 16},
+    {"", AT(0x46E64), 16},
+    {"", AT(0x46E74), 16},
+    {"", AT(0x46E84), 16},
+    {"", AT(0x46E94), 16},
+    {"", AT(0x46EA4), 16},
+    {"", AT(0x46EB4), 16},
+    {"", AT(0x46EC4), 16},
+    {"", AT(0x46ED4), 16},
+    {"", AT(0x46EE4), 16},
+    {"", AT(0x46EF4), 16},
+    {"", AT(0x46F04), 16},
+    {"", AT(0x46F14), 16},
+    {"", AT(0x46F24), 16},
+    {"", AT(0x46F34), 16},
+    {"", AT(0x46F44), 16},
+    {"", AT(0x46F54), 16},
+    {"", AT(0x46F64), 16},
+    {"", AT(0x46F74), 16},
+    {"", AT(0x46F84), 16},
+    {"", AT(0x46F94), 16},
+    {"", AT(0x46FA4), 16},
+    {"", AT(0x46FB4), 16},
+    {"", AT(0x46FC4), 16},
+    {"", AT(0x46FD4), 16},
+    {"", AT(0x46FE4), 16},
+    {"", AT(0x46FF4), 16},
+    {"", AT(0x47004), 16},
+    {"", AT(0x47014), 16},
+    {"", AT(0x47024), 16},
+    {"", AT(0x47034), 16},
+    {"", AT(0x47044), 16},
+    {"", AT(0x47054), 16},
+    {"", AT(0x47064), 16},
+    {"", AT(0x47074), 16},
+    {"", AT(0x47084), 16},
+    {"", AT(0x47094), 16},
+    {"", AT(0x470A4), 16},
+    {"", AT(0x470B4), 16},
+    {"", AT(0x470C4), 16},
+    {"", AT(0x470D4), 16},
+    {"", AT(0x470E4), 16},
+    {"", AT(0x470F4), 16},
+    {"", AT(0x47104), 16},
+    {"", AT(0x47114), 16},
+    {"", AT(0x47124), 16},
+    {"", AT(0x47134), 16},
+    {"", AT(0x47144), 16},
+    {"", AT(0x47154), 16},
+    {"", AT(0x47164), 16},
+    {"", AT(0x47174), 16},
+    {"", AT(0x47184), 16},
+    {"", AT(0x47194), 16},
+    {"", AT(0x471A4), 16},
+    {"", AT(0x471B4), 16},
+    {"", AT(0x471C4), 16},
+    {"", AT(0x471D4), 16},
+    {"", AT(0x471E4), 16},
+    {"", AT(0x471F4), 16},
+    {"", AT(0x47204), 16},
+    {"", AT(0x47214), 16},
+    {"", AT(0x47224), 16},
+    {"", AT(0x47234), 16},
+    {"", AT(0x47244), 16},
+    {"", AT(0x47254), 16},
+    {"", AT(0x47264), 16},
+    {"", AT(0x47274), 16},
+    {"", AT(0x47284), 16},
+    {"", AT(0x47294), 16},
+    {"", AT(0x472A4), 16},
+    {"", AT(0x472B4), 16},
+    {"", AT(0x472C4), 16},
+    {"", AT(0x472D4), 16},
+    {"", AT(0x472E4), 16},
+    {"", AT(0x472F4), 16},
+    {"", AT(0x47304), 16},
+    {"", AT(0x47314), 16},
+    {"", AT(0x47324), 16},
+    {"", AT(0x47334), 16},
+    {"", AT(0x47344), 16},
+    {"", AT(0x47354), 16},
+    {"", AT(0x47364), 16},
+    {"", AT(0x47374), 16},
+    {"", AT(0x47384), 16},
+    {"", AT(0x47394), 16},
+    {"", AT(0x473A4), 16},
+    {"", AT(0x473B4), 16},
+    {"", AT(0x473C4), 16},
+    {"", AT(0x473D4), 16},
+    {"", AT(0x473E4), 16},
+    {"", AT(0x473F4), 16},
+    {"", AT(0x47404), 16},
+    {"", AT(0x47414), 16},
+    {"", AT(0x47424), 16},
+    {"", AT(0x47434), 16},
+    {"", AT(0x47444), 16},
+    {"", AT(0x47454), 16},
+    {"", AT(0x47464), 16},
+    {"", AT(0x47474), 16},
+    {"", AT(0x47484), 16},
+    {"", AT(0x47494), 16},
+    {"", AT(0x474A4), 16},
+    {"", AT(0x474B4), 16},
+    {"", AT(0x474C4), 16},
+    {"", AT(0x474D4), 16},
+    {"", AT(0x474E4), 16},
+    {"", AT(0x474F4), 16},
+    {"", AT(0x47504), 16},
+    {"", AT(0x47514), 16},
+    {"", AT(0x47524), 16},
+    {"", AT(0x47534), 16},
+    {"", AT(0x47544), 16},
+    {"", AT(0x47554), 16},
+    {"", AT(0x47564), 16},
+    {"", AT(0x47574), 16},
+    {"", AT(0x47584), 16},
+    {"", AT(0x47594), 16},
+    {"", AT(0x475A4), 16},
+    {"", AT(0x475B4), 16},
+    {"", AT(0x475C4), 16},
+    {"", AT(0x475D4), 16},
+    {"", AT(0x475E4), 16},
+    {"", AT(0x475F4), 16},
+    {"", AT(0x47604), 16},
+    {"", AT(0x47614), 16},
+    {"", AT(0x47624), 16},
+    {"", AT(0x47634), 16},
+    {"", AT(0x47644), 16},
+    {"", AT(0x47654), 16},
+    {"", AT(0x47664), 16},
+    {"", AT(0x47674), 16},
+    {"", AT(0x47684), 16},
+    {"", AT(0x47694), 16},
+    {"", AT(0x476A4), 16},
+    {"", AT(0x476B4), 16},
+    {"", AT(0x476C4), 16},
+    {"", AT(0x476D4), 16},
+    {"", AT(0x476E4), 16},
+    {"", AT(0x476F4), 16},
+    {"", AT(0x47704), 16},
+    {"", AT(0x47714), 16},
+    {"", AT(0x47724), 16},
+    {"", AT(0x47734), 16},
+    {"", AT(0x47744), 16},
+    {"", AT(0x47754), 16},
+    {"", AT(0x47764), 16},
+    {"", AT(0x47774), 16},
+    {"", AT(0x47784), 16},
+    {"", AT(0x47794), 16},
+    {"", AT(0x477A4), 16},
+    {"", AT(0x477B4), 16},
+    {"", AT(0x477C4), 16},
+    {"", AT(0x477D4), 16},
+    {"", AT(0x477E4), 16},
+    {"", AT(0x477F4), 16},
+    {"", AT(0x47804), 16},
+    {"", AT(0x47814), 16},
+    {"", AT(0x47824), 16},
+    {"", AT(0x47834), 16},
+    {"", AT(0x47844), 16},
+    {"", AT(0x47854), 16},
+    {"", AT(0x47864), 16},
+    {"", AT(0x47874), 16},
+    {"", AT(0x47884), 16},
+    {"", AT(0x47894), 16},
+    {"", AT(0x478A4), 16},
+    {"", AT(0x478B4), 16},
+    {"", AT(0x478C4), 16},
+    {"", AT(0x478D4), 16},
+    {"", AT(0x478E4), 16},
+    {"", AT(0x478F4), 16},
+    {"", AT(0x47904), 16},
+    {"", AT(0x47914), 16},
+    {"", AT(0x47924), 16},
+    {"", AT(0x47934), 16},
+    {"", AT(0x47944), 16},
+    {"", AT(0x47954), 16},
+    {"", AT(0x47964), 16},
+    {"", AT(0x47974), 16},
+    {"", AT(0x47984), 16},
+    {"", AT(0x47994), 16},
+    {"", AT(0x479A4), 16},
+    {"", AT(0x479B4), 16},
+    {"", AT(0x479C4), 16},
+    {"", AT(0x479D4), 16},
+    {"", AT(0x479E4), 16},
+    {"", AT(0x479F4), 16},
+    {"", AT(0x47A04), 16},
+    {"", AT(0x47A14), 16},
+    {"", AT(0x47A24), 16},
+    {"", AT(0x47A34), 16},
+    {"", AT(0x47A44), 16},
+    {"", AT(0x47A54), 16},
+    {"", AT(0x47A64), 16},
+    {"", AT(0x47A74), 16},
+    {"", AT(0x47A84), 16},
+    {"", AT(0x47A94), 16},
+    {"", AT(0x47AA4), 16},
+    {"", AT(0x47AB4), 16},
+    {"", AT(0x47AC4), 16},
+    {"", AT(0x47AD4), 16},
+    {"", AT(0x47AE4), 16},
+    {"", AT(0x47AF4), 16},
+    {"", AT(0x47B04), 16},
+    {"", AT(0x47B14), 16},
+    {"", AT(0x47B24), 16},
+    {"", AT(0x47B34), 16},
+    {"", AT(0x47B44), 16},
+    {"", AT(0x47B54), 16},
+    {"", AT(0x47B64), 16},
+    {"", AT(0x47B74), 16},
+    {"", AT(0x47B84), 16},
+    {"", AT(0x47B94), 16},
+    {"", AT(0x47BA4), 16},
+    {"", AT(0x47BB4), 16},
+    {"", AT(0x47BC4), 16},
+    {"", AT(0x47BD4), 16},
+    {"", AT(0x47BE4), 16},
+    {"", AT(0x47BF4), 16},
+    {"", AT(0x47C04), 16},
+    {"", AT(0x47C14), 16},
+    {"", AT(0x47C24), 16},
+    {"", AT(0x47C34), 16},
+    {"", AT(0x47C44), 16},
+    {"", AT(0x47C54), 16},
+    {"", AT(0x47C64), 16},
+    {"", AT(0x47C74), 16},
+    {"", AT(0x47C84), 16},
+    {"", AT(0x47C94), 16},
+    {"", AT(0x47CA4), 16},
+    {"", AT(0x47CB4), 16},
+    {"", AT(0x47CC4), 16},
+    {"", AT(0x47CD4), 16},
+    {"", AT(0x47CE4), 16},
+    {"", AT(0x47CF4), 16},
+    {"", AT(0x47D04), 16},
+    {"", AT(0x47D14), 16},
+    {"", AT(0x47D24), 16},
+    {"", AT(0x47D34), 16},
+    {"", AT(0x47D44), 16},
+    {"", AT(0x47D54), 16},
+    {"", AT(0x47D64), 16},
+    {"", AT(0x47D74), 16},
+    {"", AT(0x47D84), 16},
+    {"", AT(0x47D94), 16},
+    {"", AT(0x47DA4), 16},
+    {"", AT(0x47DB4), 16},
+    {"", AT(0x47DC4), 16},
+    {"", AT(0x47DD4), 16},
+    {"", AT(0x47DE4), 16},
+    {"", AT(0x47DF4), 16},
+    {"", AT(0x47E04), 16},
+    {"", AT(0x47E14), 16},
+    {"", AT(0x47E24), 16},
+    {"", AT(0x47E34), 16},
+    {"", AT(0x47E44), 16},
+    {"", AT(0x47E54), 16},
+    {"", AT(0x47E64), 16},
+    {"", AT(0x47E74), 16},
+    {"", AT(0x47E84), 16},
+    {"", AT(0x47E94), 16},
+    {"", AT(0x47EA4), 16},
+    {"", AT(0x47EB4), 16},
+    {"", AT(0x47EC4), 16},
+    {"", AT(0x47ED4), 16},
+    {"", AT(0x47EE4), 16},
+    {"", AT(0x47EF4), 16},
+    {"", AT(0x47F04), 16},
+    {"", AT(0x47F14), 16},
+    {"", AT(0x47F24), 16},
+    {"", AT(0x47F34), 16},
+    {"", AT(0x47F44), 16},
+    {"", AT(0x47F54), 16},
+    {"", AT(0x47F64), 16},
+    {"", AT(0x47F74), 16},
+    {"", AT(0x47F84), 16},
+    {"", AT(0x47F94), 16},
+    {"", AT(0x47FA4), 16},
+    {"", AT(0x47FB4), 16},
+    {"", AT(0x47FC4), 16},
+    {"", AT(0x47FD4), 16},
+    {"", AT(0x47FE4), 16},
+    {"", AT(0x47FF4), 16},
+    {"", AT(0x48004), 16},
+    {"", AT(0x48014), 16},
+    {"", AT(0x48024), 16},
+    {"", AT(0x48034), 16},
+    {"", AT(0x48044), 16},
+    {"", AT(0x48054), 16},
+    {"", AT(0x48064), 16},
+    {"", AT(0x48074), 16},
+    {"", AT(0x48084), 16},
+    {"", AT(0x48094), 16},
+    {"", AT(0x480A4), 16},
+    {"", AT(0x480B4), 16},
+    {"", AT(0x480C4), 16},
+    {"", AT(0x480D4), 16},
+    {"", AT(0x480E4), 16},
+    {"", AT(0x480F4), 16},
+    {"", AT(0x48104), 16},
+    {"", AT(0x48114), 16},
+    {"", AT(0x48124), 16},
+    {"", AT(0x48134), 16},
+    {"", AT(0x48144), 16},
+    {"", AT(0x48154), 16},
+    {"", AT(0x48164), 16},
+    {"", AT(0x48174), 16},
+    {"", AT(0x48184), 16},
+    {"", AT(0x48194), 16},
+    {"", AT(0x481A4), 16},
+    {"", AT(0x481B4), 16},
+    {"", AT(0x481C4), 16},
+    {"", AT(0x481D4), 16},
+    {"", AT(0x481E4), 16},
+    {"", AT(0x481F4), 16},
+    {"", AT(0x48204), 16},
+    {"", AT(0x48214), 16},
+    {"", AT(0x48224), 16},
+    {"", AT(0x48234), 16},
+    {"", AT(0x48244), 16},
+    {"", AT(0x48254), 16},
+    {"", AT(0x48264), 16},
+    {"", AT(0x48274), 16},
+    {"", AT(0x48284), 16},
+    {"", AT(0x48294), 16},
+    {"", AT(0x482A4), 16},
+    {"", AT(0x482B4), 16},
+    {"", AT(0x482C4), 16},
+    {"", AT(0x482D4), 16},
+    {"", AT(0x482E4), 16},
+    {"", AT(0x482F4), 16},
+    {"", AT(0x48304), 16},
+    {"", AT(0x48314), 16},
+    {"", AT(0x48324), 16},
+    {"", AT(0x48334), 16},
+    {"", AT(0x48344), 16},
+    {"", AT(0x48354), 16},
+    {"", AT(0x48364), 16},
+    {"", AT(0x48374), 16},
+    {"", AT(0x48384), 16},
+    {"", AT(0x48394), 16},
+    {"", AT(0x483A4), 16},
+    {"", AT(0x483B4), 16},
+    {"", AT(0x483C4), 16},
+    {"", AT(0x483D4), 16},
+    {"", AT(0x483E4), 16},
+    {"", AT(0x483F4), 16},
+    {"", AT(0x48404), 16},
+    {"", AT(0x48414), 16},
+    {"", AT(0x48424), 16},
+    {"", AT(0x48434), 16},
+    {"", AT(0x48444), 16},
+    {"", AT(0x48454), 16},
+    {"", AT(0x48464), 16},
+    {"", AT(0x48474), 16},
+    {"", AT(0x48484), 16},
+    {"", AT(0x48494), 16},
+    {"", AT(0x484A4), 16},
+    {"", AT(0x484B4), 16},
+    {"", AT(0x484C4), 16},
+    {"", AT(0x484D4), 16},
+    {"", AT(0x484E4), 16},
+    {"", AT(0x484F4), 16},
+    {"", AT(0x48504), 16},
+    {"", AT(0x48514), 16},
+    {"", AT(0x48524), 16},
+    {"", AT(0x48534), 16},
+    {"", AT(0x48544), 16},
+    {"", AT(0x48554), 16},
+    {"", AT(0x48564), 16},
+    {"", AT(0x48574), 16},
+    {"", AT(0x48584), 16},
+    {"", AT(0x48594), 16},
+    {"", AT(0x485A4), 16},
+    {"", AT(0x485B4), 16},
+    {"", AT(0x485C4), 16},
+    {"", AT(0x485D4), 16},
+    {"", AT(0x485E4), 16},
+    {"", AT(0x485F4), 16},
+    {"", AT(0x48604), 16},
+    {"", AT(0x48614), 16},
+    {"", AT(0x48624), 16},
+    {"", AT(0x48634), 16},
+    {"", AT(0x48644), 16},
+    {"", AT(0x48654), 16},
+    {"", AT(0x48664), 16},
+    {"", AT(0x48674), 16},
+    {"", AT(0x48684), 16},
+    {"", AT(0x48694), 16},
+    {"", AT(0x486A4), 16},
+    {"", AT(0x486B4), 16},
+    {"", AT(0x486C4), 16},
+    {"", AT(0x486D4), 16},
     {"last_text", AT(0x48A1C), 2482},
 };
 #undef AT
@@ -4105,507 +4432,508 @@ const uint32_t game_table_places[GAME_TABLES_ACCESSED] = {
     0x0893C, // actor_keys
     0x08B80, // actor_places
     0x08C28, // actor_scroll_targets
-    0x08EC0, // actor_sizes
-    0x08F8C, // actor_turns
-    0x08FA4, // after_image_colours
-    0x08FB0, // after_image_kinds
-    0x09034, // after_match_sound_table
-    0x092CC, // after_match_sounds_file
-    0x09564, // air_hit_animations
-    0x09574, // background_colours
-    0x0980C, // barentsburg_flipbooks
-    0x09AA4, // barentsburg_swing_tables
-    0x09B64, // boss_route_characters
-    0x09B6C, // box_places
-    0x09E04, // burst_data
-    0x0A09C, // burst_sounds
-    0x0A334, // burst_timings
-    0x0A5CC, // fighter39_quote_styles
-    0x0A5FC, // character_caption_models
-    0x0A604, // character_clock_entries
-    0x0A614, // character_frame_places_from
-    0x0A8AC, // character_frame_places_to
-    0x0AB44, // character_frame_turns_from
-    0x0AB98, // character_frame_turns_to
-    0x0ABD4, // character_groove_models
-    0x0ABE4, // character_health
-    0x0AC44, // character_jump_speeds
-    0x0ADC4, // character_look_marks
-    0x0ADF4, // character_marks
-    0x0AE24, // character_member_models
-    0x0AE2C, // character_move_speeds
-    0x0B2AC, // character_name_scrolls
-    0x0B544, // character_order
-    0x0B7DC, // character_screen_entries
-    0x0B954, // character_stun_limits
-    0x0B984, // character_throws
-    0x0BA44, // character_voices
-    0x0BCDC, // character_walk_speeds
-    0x0BE5C, // charge_places
-    0x0BF1C, // choice_ways
-    0x0BF20, // clean_win_bonuses
-    0x0BF40, // command_lists
-    0x0C1D8, // computer_play_group_mix
-    0x0C358, // continue_digit_models
-    0x0C5F0, // continue_digit_scales
-    0x0C888, // continue_places
-    0x0CB20, // controller_setting_names
-    0x0CDB8, // controller_value_names
-    0x0D050, // credits_actor_marks
-    0x0D054, // credits_last_lines
-    0x0D058, // credits_lengths
-    0x0D060, // credits_lines
-    0x0D2F8, // cursor_places
-    0x0D568, // cursor_places_by_cell
-    0x0D5E8, // damage_table
-    0x0E5E8, // default_ranking_tables
-    0x0F0E8, // default_settings
-    0x0F16C, // deflect_curve_lengths
-    0x0F174, // deflect_curves
-    0x0F1A4, // display_kinds
-    0x0F43C, // display_modes
-    0x0F6D4, // dizzy_birds
-    0x0F6F4, // dizzy_heads
-    0x0F7B4, // dizzy_time_by_character
-    0x0F814, // dizzy_times
-    0x0F834, // dummy_setting_names
-    0x0FACC, // dust_curve_lengths
-    0x0FAD0, // dust_curves
-    0x0FAF0, // dust_frames
-    0x0FB00, // dust_hold_times
-    0x0FB04, // dust_pictures
-    0x0FB08, // end_mark_colours
-    0x0FB38, // end_word_models
-    0x0FB3C, // ending_actor_keys
-    0x0FDD4, // ending_actors
-    0x1006C, // ending_eyes
-    0x10304, // ending_keys
-    0x1059C, // ending_lines
-    0x10834, // ending_places
-    0x10ACC, // ending_shake_pattern
-    0x10D64, // ending_shake_points
-    0x10D68, // ending_targets
-    0x11000, // event_actor_layers
-    0x11004, // event_actors
-    0x1102C, // event_eyes
-    0x11044, // event_keys
-    0x11064, // event_lines
-    0x1109C, // event_targets
-    0x110B4, // event_views
-    0x110B8, // fall_pictures
-    0x11350, // fall_places
-    0x115E8, // fall_speed
-    0x11880, // fighter_file_numbers
-    0x11A00, // fighter_names_loaded
+    0x08ED4, // actor_sizes
+    0x08FA0, // actor_turns
+    0x08FB8, // after_image_colours
+    0x08FC4, // after_image_kinds
+    0x09048, // after_match_sound_table
+    0x092F4, // after_match_sounds_file
+    0x092F8, // air_hit_animations
+    0x09308, // background_colours
+    0x095B4, // barentsburg_flipbooks
+    0x09860, // barentsburg_swing_tables
+    0x09920, // boss_route_characters
+    0x09928, // box_places
+    0x09940, // burst_data
+    0x09BEC, // burst_sounds
+    0x09E98, // burst_timings
+    0x0A144, // fighter39_quote_styles
+    0x0A174, // character_caption_models
+    0x0A17C, // character_clock_entries
+    0x0A18C, // character_frame_places_from
+    0x0A438, // character_frame_places_to
+    0x0A6E4, // character_frame_turns_from
+    0x0A738, // character_frame_turns_to
+    0x0A774, // character_groove_models
+    0x0A784, // character_health
+    0x0A7E4, // character_jump_speeds
+    0x0A964, // character_look_marks
+    0x0A994, // character_marks
+    0x0A9C4, // character_member_models
+    0x0A9CC, // character_move_speeds
+    0x0AE4C, // character_name_scrolls
+    0x0B0F8, // character_order
+    0x0B3A4, // character_screen_entries
+    0x0B51C, // character_stun_limits
+    0x0B54C, // character_throws
+    0x0B60C, // character_voices
+    0x0B8B8, // character_walk_speeds
+    0x0BA38, // charge_places
+    0x0BAF8, // choice_ways
+    0x0BAFC, // clean_win_bonuses
+    0x0BB1C, // command_lists
+    0x0BDC8, // computer_play_group_mix
+    0x0BF48, // continue_digit_models
+    0x0C1F4, // continue_digit_scales
+    0x0C4A0, // continue_places
+    0x0C74C, // controller_setting_names
+    0x0C9F8, // controller_value_names
+    0x0CCA4, // credits_actor_marks
+    0x0CCA8, // credits_last_lines
+    0x0CCAC, // credits_lengths
+    0x0CCB4, // credits_lines
+    0x0CF60, // cursor_places
+    0x0D1D0, // cursor_places_by_cell
+    0x0D250, // damage_table
+    0x0E250, // default_ranking_tables
+    0x0ED50, // default_settings
+    0x0EDD4, // deflect_curve_lengths
+    0x0EDDC, // deflect_curves
+    0x0EE0C, // display_kinds
+    0x0F0B8, // display_modes
+    0x0F364, // dizzy_birds
+    0x0F384, // dizzy_heads
+    0x0F444, // dizzy_time_by_character
+    0x0F4A4, // dizzy_times
+    0x0F4C4, // dummy_setting_names
+    0x0F770, // dust_curve_lengths
+    0x0F774, // dust_curves
+    0x0F794, // dust_frames
+    0x0F7A4, // dust_hold_times
+    0x0F7A8, // dust_pictures
+    0x0F7AC, // end_mark_colours
+    0x0F7DC, // end_word_models
+    0x0F7E0, // ending_actor_keys
+    0x0FA8C, // ending_actors
+    0x0FD38, // ending_eyes
+    0x0FFE4, // ending_keys
+    0x10290, // ending_lines
+    0x1053C, // ending_places
+    0x107E8, // ending_shake_pattern
+    0x10A94, // ending_shake_points
+    0x10A98, // ending_targets
+    0x10D44, // event_actor_layers
+    0x10D48, // event_actors
+    0x10D70, // event_eyes
+    0x10D88, // event_keys
+    0x10DA8, // event_lines
+    0x10DE0, // event_targets
+    0x10DF8, // event_views
+    0x10DFC, // fall_pictures
+    0x110A8, // fall_places
+    0x11354, // fall_speed
+    0x11600, // fighter_file_numbers
+    0x11780, // fighter_names_loaded
     0x00000, // file_table
-    0x11B80, // final_bosses
-    0x11E18, // finest_ko_shard_changes
-    0x11EFC, // flash_depths
-    0x12194, // flash_keys
-    0x1242C, // flash_keys_across
-    0x126C4, // flash_keys_up
-    0x1295C, // flash_models
-    0x12BF4, // flash_places
-    0x12E8C, // flash_places_xyz
-    0x13124, // flash_waits
-    0x133BC, // flash_waits_2
-    0x13654, // fog_colours
-    0x138EC, // fog_densities
-    0x13B84, // fog_numbers
-    0x13E1C, // fog_steps
-    0x140B4, // freeze_shake_table
-    0x1434C, // full_width_names
-    0x1458C, // game_over_piece_places
-    0x14824, // game_over_piece_sizes
-    0x14ABC, // game_over_piece_turns
-    0x14D54, // glide_script_ends
-    0x14D5C, // glide_script_places
-    0x14DB0, // glide_script_turns
-    0x14DC8, // glide_scripts
-    0x14DE0, // glyph_texture_info
-    0x15078, // gp_digit_sizes
-    0x15310, // gp_digit_x
-    0x155A8, // gp_piece_turn
-    0x15840, // gp_title_models
-    0x15AD8, // gp_title_x
-    0x15D70, // groove_ability_marks
-    0x15DC0, // groove_clock_entries
-    0x15DD8, // groove_list_entries
-    0x15E00, // groove_screen_entries
-    0x16038, // guard_flash_flipbooks
-    0x16050, // guard_piece_curve_counts
-    0x1605C, // guard_piece_curves
-    0x160BC, // guard_piece_lengths
-    0x160C4, // guard_piece_pictures
-    0x160CC, // guard_recovery_frames
-    0x1624C, // hidden_actor_keys
-    0x164E4, // hidden_actor_layers
-    0x1677C, // hidden_actors
-    0x16A14, // hidden_colours
-    0x16CAC, // hidden_eyes
-    0x16F44, // hidden_keys
-    0x171DC, // hidden_lines
-    0x17474, // hidden_places
+    0x11900, // final_bosses
+    0x11BAC, // finest_ko_shard_changes
+    0x11C90, // flash_depths
+    0x11F3C, // flash_keys
+    0x121E8, // flash_keys_across
+    0x12494, // flash_keys_up
+    0x12740, // flash_models
+    0x129EC, // flash_places
+    0x12C98, // flash_places_xyz
+    0x12F44, // flash_waits
+    0x131F0, // flash_waits_2
+    0x1349C, // fog_colours
+    0x13748, // fog_densities
+    0x139F4, // fog_numbers
+    0x13CA0, // fog_steps
+    0x13F4C, // freeze_shake_table
+    0x141F8, // full_width_names
+    0x14438, // game_over_piece_places
+    0x146E4, // game_over_piece_sizes
+    0x14990, // game_over_piece_turns
+    0x14C3C, // glide_script_ends
+    0x14C44, // glide_script_places
+    0x14C98, // glide_script_turns
+    0x14CB0, // glide_scripts
+    0x14CC8, // glyph_texture_info
+    0x14F74, // gp_digit_sizes
+    0x15220, // gp_digit_x
+    0x154CC, // gp_piece_turn
+    0x15778, // gp_title_models
+    0x15A24, // gp_title_x
+    0x15CD0, // groove_ability_marks
+    0x15D20, // groove_clock_entries
+    0x15D38, // groove_list_entries
+    0x15D60, // groove_screen_entries
+    0x15F98, // guard_flash_flipbooks
+    0x15FB0, // guard_piece_curve_counts
+    0x15FBC, // guard_piece_curves
+    0x1601C, // guard_piece_lengths
+    0x16024, // guard_piece_pictures
+    0x1602C, // guard_recovery_frames
+    0x161AC, // hidden_actor_keys
+    0x16458, // hidden_actor_layers
+    0x16704, // hidden_actors
+    0x169B0, // hidden_colours
+    0x16C5C, // hidden_eyes
+    0x16F08, // hidden_keys
+    0x171B4, // hidden_lines
+    0x17460, // hidden_places
     0x1770C, // hidden_pulses
-    0x179A4, // hidden_sizes
-    0x17C3C, // hidden_targets
-    0x17ED4, // hidden_turns
-    0x1816C, // hit_freeze_table
-    0x1836C, // hit_points_table
-    0x183CC, // hit_reaction_animations
-    0x18664, // hit_sparks
-    0x186B4, // joining_colours
-    0x186E4, // joining_key_frames
-    0x1897C, // joining_left_keys
-    0x18C14, // joining_letter_turns
-    0x18EAC, // joining_right_keys
-    0x19144, // just_defend_curve_lengths
-    0x1914C, // just_defend_curves
-    0x1918C, // knockout_points_table
+    0x179B8, // hidden_sizes
+    0x17C64, // hidden_targets
+    0x17F10, // hidden_turns
+    0x181BC, // hit_freeze_table
+    0x183BC, // hit_points_table
+    0x1841C, // hit_reaction_animations
+    0x186C8, // hit_sparks
+    0x18718, // joining_colours
+    0x18748, // joining_key_frames
+    0x189F4, // joining_left_keys
+    0x18CA0, // joining_letter_turns
+    0x18F4C, // joining_right_keys
+    0x191F8, // just_defend_curve_lengths
+    0x19200, // just_defend_curves
+    0x19240, // knockout_points_table
     0x48A1C, // last_text
-    0x1921C, // last_waits
-    0x19228, // launch_kinds
-    0x19248, // launch_speed_table
-    0x194E0, // letter_colours
-    0x19778, // letter_models
-    0x197AC, // letter_paces
-    0x197B4, // letter_rises
-    0x197C8, // letter_sizes
-    0x19A60, // letter_widths
+    0x192D0, // last_waits
+    0x192DC, // launch_kinds
+    0x192FC, // launch_speed_table
+    0x195A8, // letter_colours
+    0x19854, // letter_models
+    0x19888, // letter_paces
+    0x19890, // letter_rises
+    0x198A4, // letter_sizes
+    0x19B50, // letter_widths
     0x05C1C, // level_3_only_text
-    0x19CF8, // light_template
-    0x19DA8, // match_hud_data
-    0x1A160, // max_mode_curve_lengths
-    0x1A168, // max_mode_curves
-    0x1A198, // max_mode_pieces
-    0x1A430, // member_marks
-    0x1A6C8, // member_name_depths
-    0x1A960, // member_places
-    0x1ABF8, // menu_descriptions
-    0x1AE90, // menu_sound_table
-    0x1B128, // menu_sounds_file
-    0x1B3C0, // fighter14_aura_circles
-    0x1B440, // music_files
+    0x19DFC, // light_template
+    0x19EAC, // match_hud_data
+    0x1A264, // max_mode_curve_lengths
+    0x1A26C, // max_mode_curves
+    0x1A29C, // max_mode_pieces
+    0x1A548, // member_marks
+    0x1A7F4, // member_name_depths
+    0x1AAA0, // member_places
+    0x1AD4C, // menu_descriptions
+    0x1AFF8, // menu_sound_table
+    0x1B2A4, // menu_sounds_file
+    0x1B2A8, // fighter14_aura_circles
+    0x1B328, // music_files
     0x030AC, // music_names
-    0x1B6D8, // music_volumes
-    0x1B970, // nairobi_puffs
-    0x1B980, // nairobi_tracks_0
-    0x1B9D0, // name_code_texts
-    0x1BC68, // name_end
-    0x1BF00, // name_entry_defaults
-    0x1BF08, // name_flash_places
-    0x1C1A0, // name_letter_counts
-    0x1C438, // name_letter_paths
-    0x1C6D0, // name_letter_turns
-    0x1C968, // name_letters
-    0x1CC00, // name_letters_x
-    0x1D070, // name_mark_models
-    0x1D308, // name_marks_path
-    0x1D5A0, // name_marks_turns
-    0x1D838, // name_styles
-    0x1DAD0, // name_words
-    0x1DD68, // names_at
-    0x1E000, // number_flickers
-    0x1E020, // ny_tracks
-    0x1E058, // opening_backs_6
-    0x1E2F0, // opening_camera_words
-    0x203B4, // opening_depths_4
-    0x2064C, // opening_entries
-    0x206C4, // opening_fades_1
-    0x2095C, // opening_fades_6
-    0x20BF4, // opening_flashes_4
-    0x20E8C, // opening_glow_5
-    0x21124, // opening_greys_6
-    0x213BC, // opening_heights_2
-    0x21654, // opening_keys_1
-    0x218EC, // opening_lifts_2
-    0x21B84, // opening_lifts_5
-    0x21E1C, // opening_moments_5
-    0x220B4, // opening_moves_3
-    0x2234C, // opening_paths_1
-    0x225E4, // opening_paths_2
-    0x2287C, // opening_paths_3
-    0x22B14, // opening_paths_4
-    0x22DAC, // opening_paths_6
-    0x23044, // opening_place_4
-    0x232DC, // opening_places_1
-    0x23574, // opening_places_2
-    0x2380C, // opening_places_3
-    0x23AA4, // opening_places_4
-    0x23D3C, // opening_places_6
-    0x23FD4, // opening_rings_6
-    0x2426C, // opening_scrolls_2
-    0x24504, // opening_scrolls_3
-    0x2479C, // opening_scrolls_4
-    0x24A34, // opening_scrolls_5
-    0x24CCC, // opening_sizes_2
-    0x24F64, // opening_sizes_4
-    0x251FC, // opening_sizes_5
-    0x25494, // opening_sizes_6
-    0x2572C, // opening_spawns_4
-    0x259C4, // opening_spawns_5
-    0x25C5C, // opening_special_moments_5
-    0x25EF4, // opening_spins_5
-    0x2618C, // opening_tilts_4
-    0x26424, // opening_tints_5
-    0x266BC, // opening_title_frames
-    0x26954, // opening_title_heights
-    0x26BEC, // opening_title_lifts
-    0x26E84, // opening_turns_1
-    0x2711C, // opening_values_1
-    0x273B4, // opening_values_2
-    0x2764C, // opening_values_3
-    0x278E4, // option_defaults
-    0x27B7C, // palette_effect_kinds
-    0x27BB4, // palette_modes
-    0x27E4C, // panel_places_alone
-    0x280E4, // panel_places_of_three
-    0x2837C, // panel_places_of_two
-    0x28614, // parry_curve_lengths
-    0x2861C, // parry_curves
-    0x28654, // parry_places
-    0x28894, // pause_item_names
-    0x28B2C, // pause_sound_pans
-    0x28DC4, // pause_texts
-    0x2905C, // picture_set_template
-    0x292F4, // piece_depths
-    0x2958C, // piece_glow_keys
-    0x29594, // piece_models
-    0x2982C, // piece_places
-    0x2985C, // place_suffixes
-    0x29AF4, // plain_texture_making
-    0x29D8C, // player_setting_names
-    0x2A024, // point_bonuses
-    0x2A088, // point_digit_places
-    0x2A0AC, // point_hold_times
-    0x2A104, // point_labels
-    0x2A1B0, // point_panel_places
-    0x2A240, // point_piece_offsets
-    0x2A2C4, // point_piece_offsets_other
-    0x2A348, // pointer_tints
-    0x2A3A8, // push_curve_numbers
-    0x2A640, // push_curves
-    0x2A8D8, // quick_arrow_places
-    0x2AB70, // quick_colours
-    0x2ACA0, // quick_face_cells
-    0x2ACD4, // quick_grid
-    0x2AD64, // quick_object_places
-    0x2AFFC, // quick_object_plans
-    0x2B294, // quick_positions
-    0x2B51C, // quick_ratio_mark_places
-    0x2B7B4, // quick_ratio_marks
-    0x2BA4C, // quick_ratio_pictures
-    0x2BCE4, // quick_ratio_place_of
-    0x2BF7C, // quick_ratio_places
-    0x2C214, // quick_ratio_turn_of
-    0x2C4AC, // quick_ratios
-    0x2C4C8, // quick_sines
-    0x2C8C8, // quick_vectors
-    0x2CB60, // rank_random_changes
-    0x2CBA0, // rank_random_drops
-    0x2CBE0, // rank_round_drops
-    0x2CBF0, // rank_stage_levels
-    0x2CC50, // rank_start_levels
-    0x2CC58, // ranking_blinking_places
-    0x2CEF0, // ranking_digit_frames
-    0x2D188, // ranking_fighter_choices
-    0x2D1C8, // ranking_heading_models
-    0x2D460, // ranking_heading_places
-    0x2D484, // ranking_kinds
-    0x2D71C, // ranking_kinds_shown
-    0x2D720, // ranking_label_places
-    0x2D9B8, // ranking_letter_codes
-    0x2DC50, // ranking_letter_texts
-    0x2DEE8, // ranking_rank_places
-    0x2E180, // ranking_row_start
-    0x2E418, // ranking_row_tilts
-    0x2E43C, // ranking_setup_entries
-    0x2E4D4, // ranking_setup_places
-    0x2E534, // ranking_setup_turns
-    0x2E570, // ranking_shine_places
-    0x2E808, // ratio_entries
-    0x2E8E4, // ratio_framed_entries
-    0x2E90C, // ratio_name_scrolls
-    0x2EBA4, // ratio_places
-    0x2ECAC, // ratio_places_alone
-    0x2EF44, // ratio_places_of_three
-    0x2F1DC, // ratio_places_of_two
-    0x2F474, // ratio_splits
-    0x2F70C, // ratio_turns
-    0x2F748, // route_characters
-    0x2F770, // route_templates
-    0x2F7E8, // fighter25_actor_keys
-    0x2FA80, // fighter25_actors
-    0x2FD18, // fighter25_colours
-    0x2FFB0, // fighter25_keys
-    0x30248, // fighter25_lines
-    0x304E0, // fighter25_places
-    0x30778, // fighter25_start_drifts
-    0x30A10, // run_won_actor_places
-    0x30CA8, // run_won_actor_rows
-    0x30F40, // run_won_actor_sizes
-    0x311D8, // run_won_actor_turns
-    0x31470, // scene_actor_keys
-    0x31708, // scene_actors
-    0x319A0, // scene_colours
-    0x31C38, // scene_eyes
-    0x31ED0, // scene_keys
-    0x32168, // scene_lines
-    0x32400, // scene_places
-    0x32698, // scene_sizes
-    0x32930, // scene_sound_tables
-    0x32950, // scene_sounds_files
-    0x32BE8, // scene_targets
-    0x32E80, // scene_view
-    0x33118, // screen_file_numbers
-    0x33228, // screen_file_places
-    0x33448, // screen_pictures
-    0x33498, // second_actor_keys
-    0x33730, // second_actor_layers
-    0x339C8, // second_actors
-    0x33C60, // second_colours
-    0x33EF8, // second_eyes
-    0x34190, // second_keys
-    0x34428, // second_lines
-    0x346C0, // second_piece_places
-    0x34958, // second_places
-    0x34BF0, // second_sizes
-    0x34E88, // second_targets
-    0x35120, // select_clock_places
-    0x353B8, // select_cursor_heights
-    0x353D0, // select_frame_places
-    0x35668, // select_full_grid
-    0x356E8, // select_full_places
-    0x35750, // select_groove_greys
-    0x35798, // select_groove_scrolls
-    0x357B0, // select_list_places
-    0x35A48, // select_list_waits
-    0x35CE0, // select_marker_heights
-    0x35CF8, // select_marker_tints
-    0x35D28, // select_markers_from
-    0x35FC0, // select_markers_to
-    0x36258, // select_opening_entries
-    0x36264, // select_places_from
-    0x364FC, // select_places_to
-    0x36794, // select_pointer_kinds
-    0x368FC, // select_pointer_values
-    0x36A64, // select_scrolls
-    0x36A84, // select_sound_table
-    0x36D1C, // select_sounds_file
-    0x36FB4, // select_spark_drifts
-    0x36FC4, // select_spark_places
-    0x36FF4, // select_spark_rises
-    0x37004, // select_turns
-    0x3701C, // select_waits
-    0x37028, // shake_across
-    0x372C0, // shake_up
-    0x37558, // fighter45_actor_keys
-    0x377F0, // fighter45_actors
-    0x37A88, // fighter45_bursts
-    0x37D20, // fighter45_colours
-    0x37FB8, // fighter45_keys
-    0x38250, // fighter45_lines
-    0x384E8, // fighter45_places
-    0x38780, // fighter45_pulses
-    0x38A18, // fighter45_sizes
-    0x38CB0, // fighter45_wobble_frames
-    0x38F48, // fighter45_wobbles
-    0x391E0, // slash_piece_curve_counts
-    0x391E8, // slash_piece_curves
-    0x39220, // sound_default_level
-    0x394B8, // sound_levels
-    0x39750, // sound_pans
-    0x399E8, // spark_brightness_counts
-    0x39C80, // spark_brightness_curves
-    0x39C90, // spark_curved_lengths
-    0x39C94, // spark_pieces
-    0x39D60, // spark_size_counts
-    0x39FF8, // spark_size_curves
-    0x3A008, // speech_styles
-    0x3A00C, // spinner_places
-    0x3A2A4, // spinner_rows
-    0x3A53C, // spinner_speed
-    0x3A7D4, // spinner_turns
-    0x3AA6C, // spinner_waits
-    0x3AD04, // spray_counts
-    0x3AD18, // spray_motions
-    0x3AD3C, // spray_pictures
-    0x3AD40, // spray_scales
-    0x3AD4C, // staff_names
-    0x3AFE4, // stage_by_route
-    0x3B00C, // stage_data
-    0x3D118, // stage_effect_counts
-    0x3D124, // stage_effect_places
-    0x3D17C, // stage_effect_tables
-    0x3D1D4, // stage_effect_turns
-    0x3D22C, // stage_file_numbers
-    0x3D258, // stage_name_scrolls
-    0x3D268, // stage_sound_tables
-    0x3D2C0, // stepper_frames
-    0x3D558, // stick_directions
-    0x3D568, // stun_dust_places
-    0x3D5A8, // stun_kinds
-    0x3D5F8, // system_sound_table
-    0x3DB00, // taken_points_table
-    0x3DB54, // texture_sides
-    0x3DDEC, // throw_escape_curve_lengths
-    0x3DDF4, // throw_escape_curves
-    0x3DE24, // tile_positions
-    0x3DEA4, // training_option_names
-    0x3E13C, // versus_alpha_track
-    0x3E14C, // versus_entries
-    0x3E2FC, // versus_flash_place
-    0x3E594, // versus_lone_mark_place
-    0x3E82C, // versus_object_data
-    0x3E8BC, // versus_pair_mark_place
-    0x3EB54, // versus_places
-    0x3EC24, // versus_scroll_rows
-    0x3EC28, // versus_spot_places
-    0x3ECB8, // versus_stage_marks
-    0x3ECC4, // versus_stage_pictures
-    0x3ECF0, // versus_still_places
-    0x3ED38, // versus_turns
-    0x3ED98, // voice_tables
-    0x3EF18, // walker_keys
-    0x3F1B0, // walker_places
-    0x3F448, // walker_sizes
-    0x3F6E0, // walker_turns
-    0x3F978, // walkers
-    0x3FC10, // wheel_steps
-    0x3FEA8, // wheel_x
-    0x40140, // wheel_y
-    0x403D8, // win_bar_heights
-    0x403F8, // win_bar_places
-    0x40418, // win_entries
-    0x405D0, // win_member_places
-    0x406FC, // win_object_data
-    0x40744, // win_place_track
-    0x4081C, // win_ribbon_depths
-    0x40828, // win_scroll_rows
-    0x40AC0, // win_slide_depths
-    0x40AD0, // win_slide_distances
-    0x40AE0, // win_turn_track
-    0x40B08, // groove_ability_marks_0
-    0x40B10, // groove_ability_marks_1
-    0x40B18, // groove_ability_marks_2
-    0x40B20, // groove_ability_marks_3
-    0x40B28, // groove_ability_marks_4
-    0x40B30, // groove_ability_marks_5
-    0x40B38, // groove_ability_marks_6
-    0x40B40, // groove_ability_marks_7
-    0x40B48, // groove_ability_marks_8
-    0x40B50, // groove_ability_marks_9
-    0x40B58, // character_groove_models_0
-    0x40B60, // character_groove_models_1
-    0x40B68, // fighter14_aura_circle_points
-    0x40E00, // fighter14_pattern4_rows
-    0x41098, // fighter14_pattern5_rows
-    0x41330, // fighter14_pattern7_rows
-    0x415C8, // fighter14_pattern8_rows
-    0x41860, // fighter14_pattern10_rows
-    0x41AF8, // fighter14_pattern11_rows
-    0x41D90, // fighter14_pattern12_rows
-    0x41DB0, // fighter14_pattern13_rows
+    0x1B5D4, // music_volumes
+    0x1B6D4, // nairobi_puffs
+    0x1B6E4, // nairobi_tracks_0
+    0x1B734, // name_code_texts
+    0x1B9E0, // name_end
+    0x1BC8C, // name_entry_defaults
+    0x1BC94, // name_flash_places
+    0x1BF40, // name_letter_counts
+    0x1C1EC, // name_letter_paths
+    0x1C498, // name_letter_turns
+    0x1C744, // name_letters
+    0x1C9F0, // name_letters_x
+    0x1CC9C, // name_mark_models
+    0x1D070, // name_marks_path
+    0x1D31C, // name_marks_turns
+    0x1D5C8, // name_styles
+    0x1D874, // name_words
+    0x1DB20, // names_at
+    0x1DDCC, // number_flickers
+    0x1DDEC, // ny_tracks
+    0x1DE24, // opening_backs_6
+    0x1E0D0, // opening_camera_words
+    0x20194, // opening_depths_4
+    0x20440, // opening_entries
+    0x204B8, // opening_fades_1
+    0x20764, // opening_fades_6
+    0x20A10, // opening_flashes_4
+    0x20CBC, // opening_glow_5
+    0x20F68, // opening_greys_6
+    0x21214, // opening_heights_2
+    0x21218, // opening_keys_1
+    0x214C4, // opening_lifts_2
+    0x21770, // opening_lifts_5
+    0x21A1C, // opening_moments_5
+    0x21CC8, // opening_moves_3
+    0x21F74, // opening_paths_1
+    0x22220, // opening_paths_2
+    0x224CC, // opening_paths_3
+    0x22778, // opening_paths_4
+    0x22A24, // opening_paths_6
+    0x22CD0, // opening_place_4
+    0x22F7C, // opening_places_1
+    0x23228, // opening_places_2
+    0x234D4, // opening_places_3
+    0x23780, // opening_places_4
+    0x23A2C, // opening_places_6
+    0x23CD8, // opening_rings_6
+    0x23F84, // opening_scrolls_2
+    0x24230, // opening_scrolls_3
+    0x244DC, // opening_scrolls_4
+    0x24788, // opening_scrolls_5
+    0x24A34, // opening_sizes_2
+    0x24CE0, // opening_sizes_4
+    0x24F8C, // opening_sizes_5
+    0x25238, // opening_sizes_6
+    0x254E4, // opening_spawns_4
+    0x25790, // opening_spawns_5
+    0x25A3C, // opening_special_moments_5
+    0x25CE8, // opening_spins_5
+    0x25F94, // opening_tilts_4
+    0x26240, // opening_tints_5
+    0x264EC, // opening_title_frames
+    0x26798, // opening_title_heights
+    0x26A44, // opening_title_lifts
+    0x26CF0, // opening_turns_1
+    0x26F9C, // opening_values_1
+    0x27248, // opening_values_2
+    0x274F4, // opening_values_3
+    0x277A0, // option_defaults
+    0x27A4C, // palette_effect_kinds
+    0x27A84, // palette_modes
+    0x27D30, // panel_places_alone
+    0x27FDC, // panel_places_of_three
+    0x28288, // panel_places_of_two
+    0x28534, // parry_curve_lengths
+    0x2853C, // parry_curves
+    0x28574, // parry_places
+    0x287B4, // pause_item_names
+    0x28A60, // pause_sound_pans
+    0x28D0C, // pause_texts
+    0x28FB8, // picture_set_template
+    0x29264, // piece_depths
+    0x29510, // piece_glow_keys
+    0x29518, // piece_models
+    0x297C4, // piece_places
+    0x297F4, // place_suffixes
+    0x29AA0, // plain_texture_making
+    0x29D4C, // player_setting_names
+    0x29FF8, // point_bonuses
+    0x2A05C, // point_digit_places
+    0x2A080, // point_hold_times
+    0x2A0D8, // point_labels
+    0x2A184, // point_panel_places
+    0x2A214, // point_piece_offsets
+    0x2A298, // point_piece_offsets_other
+    0x2A31C, // pointer_tints
+    0x2A37C, // push_curve_numbers
+    0x2A628, // push_curves
+    0x2A8D4, // quick_arrow_places
+    0x2AB80, // quick_colours
+    0x2ACB0, // quick_face_cells
+    0x2ACE4, // quick_grid
+    0x2AD74, // quick_object_places
+    0x2B020, // quick_object_plans
+    0x2B2CC, // quick_positions
+    0x2B554, // quick_ratio_mark_places
+    0x2B800, // quick_ratio_marks
+    0x2BAAC, // quick_ratio_pictures
+    0x2BD58, // quick_ratio_place_of
+    0x2C004, // quick_ratio_places
+    0x2C2B0, // quick_ratio_turn_of
+    0x2C55C, // quick_ratios
+    0x2C578, // quick_sines
+    0x2C978, // quick_vectors
+    0x2CC24, // rank_random_changes
+    0x2CC64, // rank_random_drops
+    0x2CCA4, // rank_round_drops
+    0x2CCB4, // rank_stage_levels
+    0x2CD14, // rank_start_levels
+    0x2CD1C, // ranking_blinking_places
+    0x2CFC8, // ranking_digit_frames
+    0x2D274, // ranking_fighter_choices
+    0x2D2B4, // ranking_groove_texts
+    0x2D560, // ranking_heading_models
+    0x2D80C, // ranking_heading_places
+    0x2D830, // ranking_kinds
+    0x2DADC, // ranking_kinds_shown
+    0x2DAE0, // ranking_label_places
+    0x2DD8C, // ranking_letter_codes
+    0x2E038, // ranking_letter_texts
+    0x2E2E4, // ranking_rank_places
+    0x2E590, // ranking_row_start
+    0x2E83C, // ranking_row_tilts
+    0x2E860, // ranking_setup_entries
+    0x2E8F8, // ranking_setup_places
+    0x2E958, // ranking_setup_turns
+    0x2E994, // ranking_shine_places
+    0x2EC40, // ratio_entries
+    0x2ED1C, // ratio_framed_entries
+    0x2ED44, // ratio_name_scrolls
+    0x2EFF0, // ratio_places
+    0x2F0F8, // ratio_places_alone
+    0x2F3A4, // ratio_places_of_three
+    0x2F650, // ratio_places_of_two
+    0x2F8FC, // ratio_splits
+    0x2FBA8, // ratio_turns
+    0x2FBE4, // route_characters
+    0x2FC0C, // route_templates
+    0x2FC84, // fighter25_actor_keys
+    0x2FF30, // fighter25_actors
+    0x301DC, // fighter25_colours
+    0x30488, // fighter25_keys
+    0x30734, // fighter25_lines
+    0x309E0, // fighter25_places
+    0x30C8C, // fighter25_start_drifts
+    0x30F38, // run_won_actor_places
+    0x311E4, // run_won_actor_rows
+    0x31490, // run_won_actor_sizes
+    0x3173C, // run_won_actor_turns
+    0x319E8, // scene_actor_keys
+    0x31C94, // scene_actors
+    0x31F40, // scene_colours
+    0x321EC, // scene_eyes
+    0x32498, // scene_keys
+    0x32744, // scene_lines
+    0x329F0, // scene_places
+    0x32C9C, // scene_sizes
+    0x32F48, // scene_sound_tables
+    0x32F68, // scene_sounds_files
+    0x32F70, // scene_targets
+    0x3321C, // scene_view
+    0x334C8, // screen_file_numbers
+    0x335D8, // screen_file_places
+    0x337F8, // screen_pictures
+    0x33848, // second_actor_keys
+    0x33AF4, // second_actor_layers
+    0x33DA0, // second_actors
+    0x3404C, // second_colours
+    0x342F8, // second_eyes
+    0x345A4, // second_keys
+    0x34850, // second_lines
+    0x34AFC, // second_piece_places
+    0x34DA8, // second_places
+    0x35054, // second_sizes
+    0x35300, // second_targets
+    0x355AC, // select_clock_places
+    0x35858, // select_cursor_heights
+    0x35870, // select_frame_places
+    0x35B1C, // select_full_grid
+    0x35B9C, // select_full_places
+    0x35C04, // select_groove_greys
+    0x35C4C, // select_groove_scrolls
+    0x35C64, // select_list_places
+    0x35F10, // select_list_waits
+    0x361BC, // select_marker_heights
+    0x361D4, // select_marker_tints
+    0x36204, // select_markers_from
+    0x364B0, // select_markers_to
+    0x3675C, // select_opening_entries
+    0x36768, // select_places_from
+    0x36A14, // select_places_to
+    0x36CC0, // select_pointer_kinds
+    0x36E28, // select_pointer_values
+    0x36F90, // select_scrolls
+    0x36FB0, // select_sound_table
+    0x3725C, // select_sounds_file
+    0x37260, // select_spark_drifts
+    0x37270, // select_spark_places
+    0x372A0, // select_spark_rises
+    0x372B0, // select_turns
+    0x372C8, // select_waits
+    0x372D4, // shake_across
+    0x37580, // shake_up
+    0x3782C, // fighter45_actor_keys
+    0x37AD8, // fighter45_actors
+    0x37D84, // fighter45_bursts
+    0x38030, // fighter45_colours
+    0x382DC, // fighter45_keys
+    0x38588, // fighter45_lines
+    0x38834, // fighter45_places
+    0x38AE0, // fighter45_pulses
+    0x38D8C, // fighter45_sizes
+    0x39038, // fighter45_wobble_frames
+    0x392E4, // fighter45_wobbles
+    0x39590, // slash_piece_curve_counts
+    0x39598, // slash_piece_curves
+    0x395D0, // sound_default_level
+    0x395D4, // sound_levels
+    0x39654, // sound_pans
+    0x39664, // spark_brightness_counts
+    0x39910, // spark_brightness_curves
+    0x39920, // spark_curved_lengths
+    0x39924, // spark_pieces
+    0x399F0, // spark_size_counts
+    0x39C9C, // spark_size_curves
+    0x39CAC, // speech_styles
+    0x39CB0, // spinner_places
+    0x39F5C, // spinner_rows
+    0x3A208, // spinner_speed
+    0x3A4B4, // spinner_turns
+    0x3A760, // spinner_waits
+    0x3AA0C, // spray_counts
+    0x3AA20, // spray_motions
+    0x3AA44, // spray_pictures
+    0x3AA48, // spray_scales
+    0x3AA54, // staff_names
+    0x3AD00, // stage_by_route
+    0x3AD28, // stage_data
+    0x3CE34, // stage_effect_counts
+    0x3CE40, // stage_effect_places
+    0x3CE98, // stage_effect_tables
+    0x3CEF0, // stage_effect_turns
+    0x3CF48, // stage_file_numbers
+    0x3CF74, // stage_name_scrolls
+    0x3CF84, // stage_sound_tables
+    0x3CFDC, // stepper_frames
+    0x3D288, // stick_directions
+    0x3D298, // stun_dust_places
+    0x3D2D8, // stun_kinds
+    0x3D328, // system_sound_table
+    0x3D830, // taken_points_table
+    0x3D884, // texture_sides
+    0x3DB30, // throw_escape_curve_lengths
+    0x3DB38, // throw_escape_curves
+    0x3DB68, // tile_positions
+    0x3DBE8, // training_option_names
+    0x3DE94, // versus_alpha_track
+    0x3DEA4, // versus_entries
+    0x3E054, // versus_flash_place
+    0x3E300, // versus_lone_mark_place
+    0x3E5AC, // versus_object_data
+    0x3E63C, // versus_pair_mark_place
+    0x3E8E8, // versus_places
+    0x3E9B8, // versus_scroll_rows
+    0x3E9BC, // versus_spot_places
+    0x3EA4C, // versus_stage_marks
+    0x3EA58, // versus_stage_pictures
+    0x3EA84, // versus_still_places
+    0x3EACC, // versus_turns
+    0x3EB2C, // voice_tables
+    0x3ECAC, // walker_keys
+    0x3EF58, // walker_places
+    0x3F204, // walker_sizes
+    0x3F4B0, // walker_turns
+    0x3F75C, // walkers
+    0x3FA08, // wheel_steps
+    0x3FCB4, // wheel_x
+    0x3FF60, // wheel_y
+    0x4020C, // win_bar_heights
+    0x4022C, // win_bar_places
+    0x4024C, // win_entries
+    0x40404, // win_member_places
+    0x40530, // win_object_data
+    0x40578, // win_place_track
+    0x40650, // win_ribbon_depths
+    0x4065C, // win_scroll_rows
+    0x40908, // win_slide_depths
+    0x40918, // win_slide_distances
+    0x40928, // win_turn_track
+    0x40950, // groove_ability_marks_0
+    0x40958, // groove_ability_marks_1
+    0x40960, // groove_ability_marks_2
+    0x40968, // groove_ability_marks_3
+    0x40970, // groove_ability_marks_4
+    0x40978, // groove_ability_marks_5
+    0x40980, // groove_ability_marks_6
+    0x40988, // groove_ability_marks_7
+    0x40990, // groove_ability_marks_8
+    0x40998, // groove_ability_marks_9
+    0x409A0, // character_groove_models_0
+    0x409A8, // character_groove_models_1
+    0x409B0, // fighter14_aura_circle_points
+    0x40C5C, // fighter14_pattern4_rows
+    0x40F08, // fighter14_pattern5_rows
+    0x411B4, // fighter14_pattern7_rows
+    0x41460, // fighter14_pattern8_rows
+    0x4170C, // fighter14_pattern10_rows
+    0x419B8, // fighter14_pattern11_rows
+    0x41C64, // fighter14_pattern12_rows
+    0x41C84, // fighter14_pattern13_rows
 };
 
 // The initial image's copy rows (writable only so that tests can place fixtures).
@@ -4672,3 +5000,60 @@ const GmemInitWord gmem_init_words[GMEM_INIT_WORDS] = {
 const OverseasName game_overseas_names[OVERSEAS_NAMES] = {
     {8, ""}, {10, ""}, {13, ""}, {32, ""}, {45, ""}, {46, ""},
 };
+
+const GameDataPointer game_data_pointers[] = {
+    {0x15CD0, 0x40950}, // groove_ability_marks + 0 -> groove_ability_marks_0 + 0
+    {0x15CD8, 0x40958}, // groove_ability_marks + 8 -> groove_ability_marks_1 + 0
+    {0x15CE0, 0x40960}, // groove_ability_marks + 16 -> groove_ability_marks_2 + 0
+    {0x15CE8, 0x40968}, // groove_ability_marks + 24 -> groove_ability_marks_3 + 0
+    {0x15CF0, 0x40970}, // groove_ability_marks + 32 -> groove_ability_marks_4 + 0
+    {0x15CF8, 0x40978}, // groove_ability_marks + 40 -> groove_ability_marks_5 + 0
+    {0x15D00, 0x40980}, // groove_ability_marks + 48 -> groove_ability_marks_6 + 0
+    {0x15D08, 0x40988}, // groove_ability_marks + 56 -> groove_ability_marks_7 + 0
+    {0x15D10, 0x40990}, // groove_ability_marks + 64 -> groove_ability_marks_8 + 0
+    {0x15D18, 0x40998}, // groove_ability_marks + 72 -> groove_ability_marks_9 + 0
+    {0x0A774, 0x409A0}, // character_groove_models + 0 -> character_groove_models_0 + 0
+    {0x0A77C, 0x409A8}, // character_groove_models + 8 -> character_groove_models_1 + 0
+    {0x19F94, 0x41F30}, // match_hud_data + 232 -> gauge pieces of groove 0 + 0
+    {0x19F9C, 0x41F44}, // match_hud_data + 240 -> gauge pieces of groove 1 + 0
+    {0x19FA4, 0x41F4C}, // match_hud_data + 248 -> gauge pieces of groove 2 + 0
+    {0x19FAC, 0x41F54}, // match_hud_data + 256 -> gauge pieces of groove 3 + 0
+    {0x19FB4, 0x41F5C}, // match_hud_data + 264 -> gauge pieces of groove 4 + 0
+    {0x19FBC, 0x41F84}, // match_hud_data + 272 -> gauge pieces of groove 5 + 0
+    {0x3D2D8, 0x41F90}, // stun_kinds + 0 -> stun pieces + 0
+    {0x3D2E8, 0x41F90}, // stun_kinds + 16 -> stun pieces + 0
+    {0x3D2F8, 0x41F90}, // stun_kinds + 32 -> stun pieces + 0
+    {0x3D308, 0x41FD0}, // stun_kinds + 48 -> stun pieces of kind 3 + 0
+    {0x3D318, 0x41F90}, // stun_kinds + 64 -> stun pieces + 0
+    {0x41F90, 0x42010}, // stun pieces + 0 -> stun pictures + 0
+    {0x41F98, 0x42011}, // stun pieces + 8 -> stun pictures + 1
+    {0x41FA0, 0x42010}, // stun pieces + 16 -> stun pictures + 0
+    {0x41FA8, 0x42011}, // stun pieces + 24 -> stun pictures + 1
+    {0x41FB0, 0x42012}, // stun pieces + 32 -> stun pictures + 2
+    {0x41FB8, 0x42013}, // stun pieces + 40 -> stun pictures + 3
+    {0x41FC0, 0x42012}, // stun pieces + 48 -> stun pictures + 2
+    {0x41FC8, 0x42013}, // stun pieces + 56 -> stun pictures + 3
+    {0x41FD0, 0x42014}, // stun pieces of kind 3 + 0 -> stun pictures + 4
+    {0x41FD8, 0x42014}, // stun pieces of kind 3 + 8 -> stun pictures + 4
+    {0x41FE0, 0x42014}, // stun pieces of kind 3 + 16 -> stun pictures + 4
+    {0x41FE8, 0x42014}, // stun pieces of kind 3 + 24 -> stun pictures + 4
+    {0x41FF0, 0x42015}, // stun pieces of kind 3 + 32 -> stun pictures + 5
+    {0x41FF8, 0x42015}, // stun pieces of kind 3 + 40 -> stun pictures + 5
+    {0x42000, 0x42016}, // stun pieces of kind 3 + 48 -> stun pictures + 6
+    {0x42008, 0x42016}, // stun pieces of kind 3 + 56 -> stun pictures + 6
+    {0x0F794, 0x42018}, // dust_frames + 0 -> dust book 0 + 0
+    {0x0F79C, 0x4201C}, // dust_frames + 8 -> dust book 1 + 0
+};
+const uint32_t game_data_pointer_count = sizeof game_data_pointers / sizeof game_data_pointers[0];
+
+// The styles not given here are the game's data.
+const uint16_t game_style_palettes[GAME_STYLE_PALETTES][4] = {
+    {0x0000, 0xD28C, 0xE314, 0xF39C},
+    {0x0000, 0xD294, 0xB18C, 0x9084},
+    {0x0000, 0xD000, 0xE000, 0xF000},
+};
+
+// The English texts are not part of this module: every line is missing (writable only so that
+// tests can place fixtures).
+const char* lang_win_quote_lines[LANG_WIN_FIGHTERS][LANG_WIN_ENTRIES][LANG_WIN_LINES] = {};
+const char* lang_dm_lines[LANG_DM_MESSAGES][LANG_DM_LINES] = {};

@@ -2,6 +2,7 @@
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
+#include "base/log.h"
 #include <string.h>
 
 enum GameTableId : uint32_t {
@@ -55,6 +56,20 @@ uint64_t game_table_room(const void* at) {
 uint64_t game_table_size(const uint8_t* table) {
     const GameTableName* row = table_at(table);
     return row ? row->size : 0;
+}
+
+void game_data_place_pointers(void) {
+    static int logged;
+    for (uint32_t i = 0; i < game_data_pointer_count; ++i) {
+        const GameDataPointer& row = game_data_pointers[i];
+        if (row.at > GREF_CONST_IMAGE_SIZE - 8 || row.to > GREF_CONST_IMAGE_SIZE) {
+            if (!logged++)
+                log_line("memory: a pointer row of the game's data lies outside its image; skipped");
+            continue;
+        }
+        const uint8_t* to = game_data_image.bytes + row.to;
+        memcpy(game_data_image.bytes + row.at, &to, sizeof to);
+    }
 }
 
 int game_data_test_fill_table(const uint8_t* table, const void* bytes, size_t length) {

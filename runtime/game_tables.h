@@ -19,6 +19,11 @@ uint64_t game_table_size(const uint8_t* table);
 // the game reaches through host addresses (key lists, tracks) is read only inside its table.
 uint64_t game_table_room(const void* at);
 
+// Writes the image's host pointers (game_data_pointers, runtime/game_data.h) into the image; a
+// row that would not lie inside the image is skipped and logged. The program calls it before the
+// game runs (gmem_reserve does); a later call writes the same values again. Main thread.
+void game_data_place_pointers(void);
+
 // For tests: writes length bytes at the start of the table that begins at table (an address an
 // accessor returned). Returns 0, writing nothing, when no table begins there or the bytes
 // would run past its end.

@@ -1,6 +1,7 @@
 // The game memory block: reservation with write watch, the dirty-page map, the initial image.
 #include "runtime/gmem.h"
 #include "runtime/gmem_ref.h"
+#include "runtime/game_tables.h"
 #include "base/log.h"
 #include <windows.h>
 #include <string.h>
@@ -39,6 +40,7 @@ int gmem_reserve(void) {
     }
     g_base = static_cast<uint8_t*>(block);
     gmem_mark_all_dirty();
+    game_data_place_pointers(); // before the game reads the constant image
     return 1;
 }
 

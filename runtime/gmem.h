@@ -22,7 +22,8 @@ enum : uint32_t {
 };
 
 // Reserves and commits the block once; a second call returns 1 at once and changes nothing.
-// Marks every page dirty. Returns 0 (logged) when the reservation or the commit fails.
+// Marks every page dirty and writes the constant image's host pointers (game_data_place_pointers,
+// runtime/game_tables.h). Returns 0 (logged) when the reservation or the commit fails.
 int gmem_reserve(void);
 
 // The block's host address, fixed for the life of the process (null before gmem_reserve).

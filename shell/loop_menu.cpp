@@ -118,6 +118,13 @@ static void draw_menu_list(LoopPass& p) {
     }
 }
 
+// The replay viewer takes a button as pressed when it was not held the pass before. As the
+// menu closes every button counts as held, so that one still down (Back closes the menu and
+// is the viewer's leave button too) is taken only once it was released and pressed again.
+static void tell_viewer_menu_closed(void) {
+    replay_watch.previous_buttons = ~0u;
+}
+
 void app_step_menu(LoopPass& p) {
     p.menu_open = menu_is_open();
     p.game_runs = p.menu_open && menu_owns_screen();
@@ -144,7 +151,11 @@ void app_step_menu(LoopPass& p) {
     if (!replay_watch.running_unseen && (p.menu_open || netset_state() != NETSET_RUNNING)) draw_menu_list(p);
     // The menu closes itself after its leaving fade, and at once on a state load or at the end
     // of the wait for the game's option screen.
-    if (actions & (MENU_RESULT_FADED | MENU_RESULT_CLOSED)) p.menu_open = menu_is_open();
+    if (actions & (MENU_RESULT_FADED | MENU_RESULT_CLOSED)) {
+        p.menu_open = menu_is_open();
+        // The pass goes on to the viewer's buttons before the closing's own step.
+        if (!p.menu_open) tell_viewer_menu_closed();
+    }
     if (!p.menu_open) {
         const int card_open = report_card_is_open();
         const int visible = menu_needs_drawing();
@@ -192,6 +203,7 @@ void app_step_menu_change(LoopPass&) {
             paint_set_window_layer(nullptr, 0);
     }
     loop_memory.masks_raise = 1;
+    tell_viewer_menu_closed();
 }
 
 void app_step_report_card(LoopPass&) {

@@ -125,8 +125,18 @@ int app_port_buttons(uint32_t words[2]) {
         actions |= player_step(i, &words[i], training);
     for (int i = 0; i < 2; i++)
         g_players[i].last = read[i];
-    const uint32_t directions = (read[0] | read[1]) & PORT_DUMMY_DIRECTIONS;
-    if (training && directions) {
+    const uint32_t stick = (read[0] | read[1]) & PORT_DUMMY_DIRECTIONS;
+    if (training && stick) {
+        // The stick's directions become the dummy's own: the game takes no other direction bits.
+        static const struct {
+            uint32_t stick, direction;
+        } ways[] = {{PORT_DUMMY_UP, PORT_UP},
+                    {PORT_DUMMY_DOWN, PORT_DOWN},
+                    {PORT_DUMMY_LEFT, PORT_LEFT},
+                    {PORT_DUMMY_RIGHT, PORT_RIGHT}};
+        uint32_t directions = 0;
+        for (const auto& way : ways)
+            if (stick & way.stick) directions |= way.direction;
         const int dummy = training_dummy_side() ? 1 : 0;
         words[dummy] = (words[dummy] & ~PORT_DIRECTIONS) | directions | PORT_DUMMY_DRIVEN;
     }

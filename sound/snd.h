@@ -93,6 +93,9 @@ void snd_music_stop(void);
 void snd_music_pause(int flag);        // not locked
 void snd_music_loop_allowed(int flag); // not locked
 void snd_music_level(int tenths_db);   // not locked; below -989 silent, 0 and above full
+// The level, in tenths of a decibel, that gives the music gain gain (0 to 1): the inverse of
+// snd_music_level for every level from -989 to 0; -999 (silent) for a gain of 0.
+int snd_music_level_of_gain(float gain);
 
 // Holds (flag set) the output on its device while an online match is played: a change of
 // Windows' default device is followed once the hold ends. Called every refresh.

@@ -140,6 +140,15 @@ void snd_music_level_request(uint32_t, int tenths_db) {
     g_applied_music.music_volume = uint32_t(tenths_db);
 }
 
+void snd_music_requests_loaded(const char* name, int playing, int paused, int loop_allowed, int tenths_db) {
+    copy_name(g_game_music.music_name, name);
+    g_game_music.music_playing = playing ? 1 : 0;
+    g_game_music.music_volume = uint32_t(tenths_db);
+    g_game_music.music_paused = paused ? 1 : 0;
+    g_game_music.music_loop = loop_allowed ? 1 : 0;
+    g_applied_music = g_game_music;
+}
+
 int snd_music_after_rollback(void) {
     char game_name[SND_MUSIC_NAME_SIZE], applied_name[SND_MUSIC_NAME_SIZE];
     read_name(game_name, g_game_music);

@@ -82,6 +82,13 @@ void snd_music_stop_request(uint32_t handle);
 void snd_music_pause_request(uint32_t handle, int flag);
 void snd_music_level_request(uint32_t handle, int tenths_db);
 
+// After a save-state file's sound part was read: both copies take the music that the state
+// gave the sound module (its track's name, playing when the state's track played or was being
+// read, even if it cannot be read now, as after any start; paused, loop allowed and level), so
+// that the copies never tell of another music than the loaded one. Save-state files hold the
+// module's music, not these copies. Writes nothing else.
+void snd_music_requests_loaded(const char* name, int playing, int paused, int loop_allowed, int tenths_db);
+
 // After a rollback's re-run: starts, stops, levels, pauses and sets the loop of the music so
 // that the module matches the game's copy. Returns 1 when something was carried out, else 0.
 int snd_music_after_rollback(void);

@@ -23,6 +23,10 @@ enum : uint32_t {
     MUSIC_READ_TRIES = 4,
     MUSIC_RETRY_MS = 50,
 };
+enum : int {
+    MUSIC_QUIETEST = -989, // the lowest level in tenths of a decibel that still sounds
+    MUSIC_SILENT = -999,   // the game's level for silence
+};
 
 // Far above any track of the game (a few megabytes each).
 static const long MUSIC_FILE_MAX = 256L << 20;
@@ -149,8 +153,17 @@ void snd_music_loop_allowed(int flag) {
 }
 
 void snd_music_level(int tenths_db) {
-    float gain = tenths_db < -989 ? 0.0f : tenths_db >= 0 ? 1.0f : (float)pow(10.0, tenths_db / 200.0);
+    float gain = tenths_db < MUSIC_QUIETEST ? 0.0f
+                 : tenths_db >= 0           ? 1.0f
+                                            : (float)pow(10.0, tenths_db / 200.0);
     snd_store_float(&snd_module.music.gain, gain);
+}
+
+int snd_music_level_of_gain(float gain) {
+    if (!(gain > 0.0f)) return MUSIC_SILENT;
+    if (gain >= 1.0f) return 0;
+    const long tenths = lround(200.0 * log10((double)gain));
+    return tenths < MUSIC_QUIETEST ? MUSIC_SILENT : (int)tenths;
 }
 
 void snd_music_open_adx(const char* name, uint8_t* image, uint64_t length, double read_ms) {

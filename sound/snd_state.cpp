@@ -1,7 +1,10 @@
 // The sound module's part of a save-state file: the banks, the sequence tables, the levels,
 // the music track and its place, so that a loaded state sounds as it did when it was saved.
-// Voices and sequence slots are not kept: a loaded state starts them afresh.
+// Voices and sequence slots are not kept: a loaded state starts them afresh. The sound glue's
+// copies of the game's music requests are not in the file either: a load sets them to the music
+// it restores.
 #include "sound/snd_internal.h"
+#include "sound/snd_glue.h"
 
 #include "runtime/state.h"
 
@@ -118,6 +121,9 @@ static void snd_state_music(StateStream* stream) {
     if (!(gain >= 0.0f)) gain = 0.0f;
     if (gain > 1.0f) gain = 1.0f;
     snd_store_float(&mu.gain, gain);
+    // The glue's music requests describe the loaded music too (the file holds no copy of them).
+    snd_music_requests_loaded(name, playing == 1 && name[0], paused, loop_allowed,
+                              snd_music_level_of_gain(gain));
 }
 
 // The bytes snd_state transfers after the banks: the sequence tables, the levels, pans and

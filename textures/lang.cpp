@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/bytes.h"
 #include "base/run_words.h"
+#include "runtime/game_data.h"
 #include "textures/tex_hooks.h"
 #include <stdio.h>
 #include <stdlib.h>
@@ -386,9 +387,6 @@ const uint8_t* english_win_quotes(uint32_t* out_size) {
 }
 
 } // namespace
-
-const char* lang_win_quote_lines[LANG_WIN_FIGHTERS][LANG_WIN_ENTRIES][LANG_WIN_LINES];
-const char* lang_dm_lines[LANG_DM_MESSAGES][LANG_DM_LINES];
 
 uint16_t* lang_unpack(const uint8_t* bytes, size_t size, uint32_t* out_bytes) {
     *out_bytes = 0;

@@ -5,29 +5,19 @@
 // Main thread (the game's file opens and texture writes happen there).
 #include <stddef.h>
 #include <stdint.h>
+#include "runtime/game_data.h" // the English texts: lang_win_quote_lines, lang_dm_lines
 
 enum : uint32_t {
     LANG_TEXTURE_PAIRS = 8,        // pairs kept at most (one a row)
     LANG_TEXTURE_ROWS = 8,         // the fixed rows of model and texture files
     LANG_FILE_MAX = 0x1000000,     // no model or texture file larger than the console's memory
-    LANG_WIN_FIGHTERS = 48,        // fighters with win quotes
-    LANG_WIN_ENTRIES = 103,        // win-quote entries a fighter
-    LANG_WIN_LINES = 2,            // lines of a win quote
     LANG_WIN_ORDER = 104,          // bytes of the win quotes' order table
-    LANG_DM_MESSAGES = 250,        // the other messages
-    LANG_DM_LINES = 3,             // lines of a message
     LANG_TEXT_MAX = 511,           // characters kept of a text
     LANG_WIN_FILE_LIMIT = 357888,  // the most of "MESJ_WIN.BIN" the game reads
     LANG_DM_FILE_LIMIT = 19844,    // the most of "MESJ_DM.BIN" the game reads
     LANG_BUILDER_SLOTS = 16384,    // the message builder's table of stored texts and lists
     LANG_TEXTURE_BASE = 0x0CC00000 // a texture's address minus this is its place in its file
 };
-
-// The English texts the program carries, in the game's Shift-JIS coding, null where
-// a line is missing. The win quotes: 48 fighters x 103 entries of up to two lines; the other
-// messages: 250 entries of up to three lines. A list's lines end at its first missing one.
-extern const char* lang_win_quote_lines[LANG_WIN_FIGHTERS][LANG_WIN_ENTRIES][LANG_WIN_LINES];
-extern const char* lang_dm_lines[LANG_DM_MESSAGES][LANG_DM_LINES];
 
 // The port's English version of a disc file (the message files "MESJ_WIN.BIN" and
 // "MESJ_DM.BIN", names compared without regard to case, while English is on), or null: for

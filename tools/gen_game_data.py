@@ -10,10 +10,16 @@ the program needs them, and fills only what is known:
 - The name table: 2,157 rows {name, address, size}, sorted by address. Every table has a place
   of its own inside the image. Tables whose offsets are not known are laid out by this script:
   the accessed tables (the GAME_TABLE lines of runtime/gmem_places.def) first, in that order,
-  with their sizes where the game's layout gives one, then the tables no accessor reaches
-  (unnamed, UNNAMED_SLOT bytes each), each at a 4-byte boundary, in the space the known tables
-  leave free. Accessed tables of unknown size share evenly the room the others leave.
-- The tables whose contents are known in full (VALUES below) hold those bytes.
+  with their sizes where the game's layout gives one, then the rows that known pointer tables
+  point at, then the tables no accessor reaches (UNNAMED_SLOT bytes each; these two unnamed),
+  each at a 4-byte boundary, in the space the known tables leave free. Accessed tables of unknown
+  size share evenly the room the others leave.
+- The tables whose contents are known in full or in part (VALUES below) hold those bytes, and
+  the rows that known pointer tables point at are unnamed tables of the image (ROWS below); the
+  image's host pointers are rows of game_data_pointers, written when the program starts.
+- The other containers of the game's data: the style palettes, the English texts and the
+  overseas names. What is known of each container (all, some or none of its contents) is
+  recorded in tools/game_data_sweep.tsv, which this script checks against what it fills.
 - The initial image: 38 copy rows at their block offsets and lengths (zero bytes), and 201
   word rows of which three are known; the others are {0, 0}, which stores 0 at block offset 0,
   a place nothing uses.
@@ -382,8 +388,8 @@ VALUES = {
                                  *[v for d in range(3, 10) for v in (-0.65625 + 0.109375 * (d - 3), 0.109375)]),
 }
 
-# The effects' tables, as far as their rows are given (curve and flipbook pointers stay zero:
-# they are host addresses of the game's data).
+# The effects' tables, as far as their rows are given (the curves are the game's data; their
+# pointers stay zero).
 def _hit_spark_row(first, group, destination, count, frames, turn, sx, sy):
     return bytes([first, 0, group, destination, count, frames, 0, 0]) + _i32(turn) + _f32(sx, sy)
 
@@ -394,11 +400,6 @@ def _spark_piece_rows():
     rows += [(150, 254, 0.8, 0.8), (149, 254, 1.0, 1.0)]
     rows += [(p, 255, 1.0, 1.0) for p in (196, 199, 112, 197, 200, 113, 198, 201, 114)]
     return b"".join(_i16(picture) + bytes([0, order]) + _f32(sx, sy) for picture, order, sx, sy in rows)
-
-
-def _stun_kind_rows():
-    colours = [(255, 159, 21), (255, 159, 21), (228, 90, 236), (255, 255, 255), (0, 255, 0)]
-    return b"".join(bytes(8) + bytes([b, g, r, 255]) + bytes(4) for r, g, b in colours)
 
 
 VALUES.update({
@@ -419,7 +420,6 @@ VALUES.update({
     "dust_hold_times": _i8(25, 32),
     "stun_dust_places": b"".join(_i16(dx, dy) + bytes(4) for dx, dy in
                                  [(-10, 8), (32, -5), (-24, 8), (6, -2), (-40, -3), (-19, 2), (18, 8), (24, 4)]),
-    "stun_kinds": _stun_kind_rows(),
     "dizzy_birds": b"".join(bytes([p, 0, 0, 0]) + _i32(t) for p, t in
                             [(144, 0x2000), (145, 0x6000), (144, 0xA000), (145, 0xE000)]),
     "after_image_kinds": b"".join(_i32(b) + _f32(0.5, 0.7) for b in (12, 6, 6, 12, 6, 12, 6, 3, 6, 6, 6)),
@@ -569,9 +569,8 @@ VALUES.update({
 })
 
 
-# ---- The battle HUD's layout (match_hud_data, read at the byte offsets of its parts; the gauge
-# lists' six pointers are host addresses of the game's data and stay zero) and the point panels'
-# tables.
+# ---- The battle HUD's layout (match_hud_data, read at the byte offsets of its parts; the six
+# pointers to the gauge lists are laid below) and the point panels' tables.
 def _match_hud_data():
     out = bytearray(952)
 
@@ -878,8 +877,188 @@ VALUES.update({
     "ending_shake_points": bytes([10, 2, 2, 2]),
 })
 
+# ---- The tables this part of the game's data names without printing all of it. The ranking
+# page's groove texts: references to eight texts of three characters and a 0 laid after them;
+# grooves 0-5 are two spaces and the groove's letter (byte 2 of the text, the game's data, left
+# 0), 6 and 7 "EX1" and "EX2".
+def _ranking_groove_texts(table):
+    texts = [b"  \0\0"] * 6 + [b"EX1\0", b"EX2\0"]
+    return _i32(*(GREF_CONST | table + 4 * len(texts) + 4 * i for i in range(len(texts)))) + b"".join(texts)
+
+
+VALUES.update({
+    "ranking_groove_texts": lambda place: _ranking_groove_texts(place["ranking_groove_texts"]),
+})
+
+# ---- Host pointers of the image. The rows a pointer table points at are tables of their own
+# without a name (ROWS: name -> bytes, a name of this script's only, never in the name table),
+# laid out after the named tables. The image cannot hold its own host addresses before the
+# program runs: each pointer is a row {the pointer's image offset, the image offset it points at}
+# of game_data_pointers, which the program writes into the image when it makes the game memory
+# (game_data_place_pointers, runtime/game_tables.h).
+# POINTERS: table -> [(offset in the table, the table pointed at, offset in it)].
+ROWS = {}
+POINTERS = {}
+
+
+def _point(table, at, rows_name, rows, to=0):
+    """Keeps rows as the unnamed table rows_name (once) and a pointer to it at table + at."""
+    assert ROWS.setdefault(rows_name, rows) == rows
+    POINTERS.setdefault(table, []).append((at, rows_name, to))
+
+
+def _stun_kinds():
+    """stun_kinds: 5 kind rows {pointer to 4 piece rows, u32 colour (blue low), 4 bytes not read};
+    a piece row is {pointer to the first loop picture, pointer to the first closing picture}, the
+    pictures' bytes a table of their own (kinds 0, 1, 2 and 4 share their piece rows)."""
+    colours = [(255, 159, 21), (255, 159, 21), (228, 90, 236), (255, 255, 255), (0, 255, 0)]
+    pieces = {"stun pieces": [(64, 72), (64, 72), (48, 56), (48, 56)],
+              "stun pieces of kind 3": [(88, 88), (88, 88), (96, 96), (104, 104)]}
+    pictures = [64, 72, 48, 56, 88, 96, 104]
+    for kind in range(5):
+        _point("stun_kinds", 16 * kind, "stun pieces of kind 3" if kind == 3 else "stun pieces", bytes(64))
+    for name, rows in pieces.items():
+        for k, (loop, closing) in enumerate(rows):
+            _point(name, 16 * k, "stun pictures", bytes(pictures), pictures.index(loop))
+            _point(name, 16 * k + 8, "stun pictures", bytes(pictures), pictures.index(closing))
+    return b"".join(bytes(8) + bytes([b, g, r, 255]) + bytes(4) for r, g, b in colours)
+
+
+def _flipbook(frames):
+    """4-byte frames {frames, flags (0x80 on the last), u16 picture} from (picture, frames) pairs."""
+    return b"".join(bytes([n, 0x80 if i == len(frames) - 1 else 0]) + _i16(picture)
+                    for i, (picture, n) in enumerate(frames))
+
+
+def _dust_frames():
+    """dust_frames: the flipbook pointers of numbers 0 and 1."""
+    _point("dust_frames", 0, "dust book 0", _flipbook([(231, 32)]))
+    _point("dust_frames", 8, "dust book 1", _flipbook([(p, 1) for p in range(213, 220)] +
+                                                      [(p, 2) for p in range(220, 230)] + [(230, 5)]))
+    return bytes(16)
+
+
+def _gauge_lists():
+    """The battle HUD's gauge piece lists by groove, 4-byte entries {kind index, Object.number,
+    u16 draw flags}, pointed at from match_hud_data byte 232 + 8 x groove."""
+    lists = [[(0, 0, 0), (0, 1, 0), (1, 0, 17), (1, 1, 17), (1, 2, 17)], [(2, 0, 0), (3, 0, 17)],
+             [(4, 0, 0), (5, 0, 17)], [(6, 0, 0), (7, 0, 17)],
+             [(8, n, 0) for n in range(7)] + [(9, n, 17) for n in range(3)], [(11, 0, 17), (10, 0, 0), (10, 1, 0)]]
+    for groove, entries in enumerate(lists):
+        _point("match_hud_data", 232 + 8 * groove, "gauge pieces of groove %d" % groove,
+               b"".join(bytes([kind, number]) + _i16(flags) for kind, number, flags in entries))
+
+
+# The selection's pointer tables of rows: the rows are tables of their own (named above).
+POINTERS["groove_ability_marks"] = [(8 * n, "groove_ability_marks_%d" % n, 0) for n in range(10)]
+POINTERS["character_groove_models"] = [(8 * side, "character_groove_models_%d" % side, 0) for side in range(2)]
+_gauge_lists()
+VALUES.update({
+    "stun_kinds": _stun_kinds(),
+    "dust_frames": _dust_frames(),
+    "groove_ability_marks": bytes(10 * 8),
+    "character_groove_models": bytes(2 * 8),
+})
+
+# ---- The game's sound requests: pan offsets, levels, music volumes (tenths of a decibel) and the
+# bank files of the scene port's loaders (i16 file numbers); the common request table's channel
+# bytes (16) and pan bytes (254: the caller's pan, 255: none); its other bytes are the game's data.
+SOUND_LEVELS = [0, 1, 2, 4, 10, 15, 20, 25, 29, 33, 37, 40, 43, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68, 69,
+                70, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95,
+                95, 96, 96, 97, 97, 98, 98, 99, 99, 100, 100, 101, 101, 102, 102, 103, 103, 104, 104, 105, 105,
+                106, 106, 107, 107, 108, 108, 109, 109, 110, 110, 111, 111, 112, 112, 113, 113, 114, 114, 115,
+                115, 116, 116, 117, 117, 118, 118, 118, 119, 119, 119, 120, 120, 120, 121, 121, 121, 122, 122,
+                122, 123, 123, 123, 124, 124, 124, 125, 125, 125, 126, 126, 126, 126, 127, 127, 127, 127]
+MUSIC_VOLUMES = [-999, -491, -470, -450, -445, -422, -410, -400, -395, -390, -385, -380, -375, -370, -360, -355,
+                 -350, -346, -342, -338, -334, -330, -326, -322, -318, -315, -312, -309, -306, -303, -300, -297,
+                 -294, -291, -288, -285, -282, -279, -276, -273, -270, -267, -264, -261, -258, -255, -252, -249,
+                 -246, -242, -238, -234, -230, -226, -222, -218, -214, -210, -206, -202, -198, -194, -190, -186,
+                 -182, -178, -174, -170, -166, -162, -158, -154, -150, -147, -144, -141, -138, -135, -132, -129,
+                 -126, -123, -120, -117, -114, -111, -108, -105, -102, -109, -106, -103, -100, -97, -94, -91,
+                 -88, -85, -83, -80, -77, -74, -71, -68, -65, -62, -59, -56, -53, -50, -47, -44, -40, -37, -34,
+                 -31, -28, -25, -22, -19, -16, -13, -11, -8, -5, -3, -1, 0]
+COMMON_CALLER_PANS = set(range(96)) | {114, 115, 118, 119, 160}
+
+
+def _common_requests():
+    """system_sound_table: 161 entries of 8 bytes; byte 4 the channel, byte 6 the pan."""
+    return b"".join(bytes([0, 0, 0, 0, 16, 0, 254 if n in COMMON_CALLER_PANS else 255, 0]) for n in range(161))
+
+
+SIZES.update({
+    "sound_pans": 16,
+    "sound_levels": 128,
+    "sound_default_level": 1,
+    "music_volumes": 128 * 2,
+    "select_sounds_file": 2,
+    "after_match_sounds_file": 2,
+    "menu_sounds_file": 2,
+    "scene_sounds_files": 4 * 2,
+})
+VALUES.update({
+    "sound_pans": _i8(-16, -11, -8, -6, -4, -3, -2, -1, 1, 2, 3, 4, 6, 8, 11, 16),
+    "sound_levels": bytes(SOUND_LEVELS),
+    "sound_default_level": bytes([127]),
+    "music_volumes": _i16(*MUSIC_VOLUMES),
+    "select_sounds_file": _i16(558),
+    "after_match_sounds_file": _i16(557),
+    "menu_sounds_file": _i16(559),
+    "scene_sounds_files": _i16(560, 561, 562, 563),
+    "system_sound_table": _common_requests(),
+})
+
+
+# ---- Text, display and the settings: the message boxes' places {i16 x, i16 y}; display mode 0's
+# size {i32 width, i32 height}; the plain texture's descriptor (width, height, kind word; its
+# data reference is the game's data); the defaults the game copies into Settings (the values
+# known, at their places in the Settings record: difficulty, time limit, damage level, game
+# speed, vibration, quick select and continue, both sides' eight button slots as 16-bit words,
+# the rounds of both single modes, the versus bytes); fighter 29's throw row; tables whose known
+# contents are zeros (the continue piece's place and turn, the opening's single height, three
+# rows of the screens' load places, a key count of the max mode's curves).
+def _default_settings():
+    out = bytearray(132)
+    out[0:4] = bytes([2, 2, 1, 2])
+    out[7:10] = bytes([0, 0, 0])
+    for side in range(2):
+        out[32 + 16 * side:48 + 16 * side] = _i16(*range(8))
+    out[64:68] = bytes([1, 1, 0, 0])
+    return bytes(out)
+
+
+def _character_throws():
+    out = bytearray(48 * 4)
+    out[4 * 29:4 * 30] = bytes([27, 73, 0, 0])
+    return bytes(out)
+
+
+SIZES.update({
+    "box_places": 6 * 4,
+    "opening_heights_2": 4,
+})
+VALUES.update({
+    "box_places": _i16(120, 64, 120, 346, 180, 64, 180, 346, 60, 64, 60, 346),
+    "display_modes": _i32(640, 480),
+    "plain_texture_making": _i16(8, 8) + _i32(0x0101),
+    "default_settings": _default_settings(),
+    "character_throws": _character_throws(),
+    "continue_places": _f32(0, 0, 0, 0, 0, 0),
+    "opening_heights_2": _f32(0),
+    "screen_file_places": bytes(68 * 8),  # rows 7, 9 and 21 are zero (the sets of fixed load spots)
+    "max_mode_curve_lengths": bytes(6),  # curve 5, piece 2's alpha, has no key
+})
+
+# The style palettes of the game's texts (36 styles of four ARGB1555 colours, a container of its
+# own beside the image): the styles known; the others are the game's data.
+STYLE_PALETTES_KNOWN = [(0x0000, 0xD28C, 0xE314, 0xF39C), (0x0000, 0xD294, 0xB18C, 0x9084),
+                        (0x0000, 0xD000, 0xE000, 0xF000)]
+
 # Known names of the file table's rows.
-FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 622: "DCMDMCK.BIN"}
+FILE_NAMES = {0: "AICADRV.BIN", 1: "FONT.BIN", 2: "FONT_E.BIN", 3: "DEBUG.BIN", 5: "MESJ_WIN.BIN", 518: "ADX_GRV.BIN",
+              555: "ADX_MENU.BIN", 556: "SND_COMN.BIN", 557: "SND_CONT.BIN", 558: "SND_SELE.BIN", 559: "SND_OPEN.BIN",
+              560: "SND_DM01.BIN", 561: "SND_DM02.BIN", 562: "SND_END1.BIN", 563: "SND_END2.BIN", 622: "DCMDMCK.BIN"}
+FILE_NAMES.update({564 + stage: "SND_ST%02d.BIN" % stage for stage in range(10)})
+FILE_NAMES.update({574 + fighter: "SND_PL%02X.BIN" % fighter for fighter in range(48)})
 
 # The initial image's copy rows: block offset, length (hexadecimal).
 INIT_ROWS = """3004 4, 3008 10, 5000 17F, 7000 FA, 70FC 2, 7104 52C, 7634 5A, 7690 1D5, 7868 1A,
@@ -904,8 +1083,9 @@ def named_slot(accessed):
     fixed = sum(size for _, size in FIXED.values())
     sized = [name for name in accessed if name in SIZES and name not in FIXED]
     unknown = [name for name in accessed if name not in SIZES and name not in FIXED]
-    unnamed = TABLE_COUNT - len(FIXED) - len(sized) - len(unknown)
+    unnamed = TABLE_COUNT - len(FIXED) - len(sized) - len(unknown) - len(ROWS)
     taken = fixed + sum((SIZES[name] + 3) & ~3 for name in sized) + unnamed * UNNAMED_SLOT
+    taken += sum((len(rows) + 3) & ~3 for rows in ROWS.values())
     # A little room is kept for the boundaries the fixed tables leave unaligned.
     room = IMAGE_SIZE - taken - 64
     return (room // len(unknown)) & ~3
@@ -928,6 +1108,7 @@ def layout_with_slot(accessed, slot):
     rows = [(offset, size, name) for name, (offset, size) in FIXED.items()]
     busy = sorted(rows)
     to_place = [(name, SIZES.get(name, slot)) for name in accessed if name not in FIXED]
+    to_place += [(name, len(rows)) for name, rows in ROWS.items()]
     to_place += [("", UNNAMED_SLOT)] * (TABLE_COUNT - len(FIXED) - len(to_place))
     cursor = 0
     for name, size in to_place:
@@ -949,9 +1130,65 @@ def layout_with_slot(accessed, slot):
     return rows
 
 
+def pointer_rows(place, sizes):
+    """The image's host pointers as (image offset of the pointer, image offset it points at, what),
+    each checked to lie inside its tables."""
+    out = []
+    for table, pointers in POINTERS.items():
+        for at, target, to in pointers:
+            if at + 8 > sizes[table] or to >= sizes[target]:
+                sys.exit("gen_game_data: a pointer of %s at %d to %s + %d lies outside its tables" %
+                         (table, at, target, to))
+            out.append((place[table] + at, place[target] + to, "%s + %d -> %s + %d" % (table, at, target, to)))
+    return out
+
+
+# Containers of the game's data beside the image, as the sweep names them, and whether what is known
+# of them is filled.
+OUTSIDE_CONTAINERS = {
+    "gmem_init_rows": False,
+    "gmem_init_words": bool(INIT_WORDS_KNOWN),
+    "game_overseas_names": False,
+    "game_style_palettes": bool(STYLE_PALETTES_KNOWN),
+    "lang_win_quote_lines": False,
+    "lang_dm_lines": False,
+}
+
+
+def check_sweep(root, accessed):
+    """The sweep (tools/game_data_sweep.tsv): one row a container {container, read by, printed: all,
+    some or none, filled: yes or no, note}. Every container this script makes has its row; a
+    container whose contents are printed is filled, and one that is filled is printed."""
+    path = os.path.join(root, "tools", "game_data_sweep.tsv")
+    lines = [line.rstrip("\n").split("\t") for line in open(path, encoding="utf-8") if line.strip()]
+    if lines[0][:4] != ["container", "read by", "printed", "filled"]:
+        sys.exit("gen_game_data: %s does not begin with its head row" % path)
+    rows = {}
+    for fields in lines[1:]:
+        if len(fields) < 4 or fields[2] not in ("all", "some", "none") or fields[3] not in ("yes", "no"):
+            sys.exit("gen_game_data: a row of the sweep is not {container, read by, printed, filled}: %r" % fields)
+        if fields[0] in rows:
+            sys.exit("gen_game_data: the sweep names %s twice" % fields[0])
+        rows[fields[0]] = fields
+    filled = {name: name in VALUES for name in list(FIXED) + accessed}
+    filled["file_table"] = True
+    filled.update(OUTSIDE_CONTAINERS)
+    missing = [name for name in filled if name not in rows]
+    extra = [name for name in rows if name not in filled]
+    if missing or extra:
+        sys.exit("gen_game_data: the sweep lacks %s and names %s, which this script does not make" %
+                 (", ".join(missing) or "nothing", ", ".join(extra) or "nothing"))
+    for name, fields in rows.items():
+        printed, marked = fields[2] != "none", fields[3] == "yes"
+        if printed != marked or marked != filled[name]:
+            sys.exit("gen_game_data: the sweep says %s is printed %s and filled %s, but this script %s it" %
+                     (name, fields[2], fields[3], "fills" if filled[name] else "leaves zero"))
+
+
 def main(check):
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     accessed = accessed_tables(os.path.join(root, "runtime", "gmem_places.def"))
+    check_sweep(root, accessed)
     rows = layout(accessed)
     place = {name: offset for offset, _, name in rows if name}
     init_rows = [tuple(int(x, 16) for x in item.split()) for item in INIT_ROWS.replace("\n", " ").split(",")]
@@ -965,9 +1202,9 @@ def main(check):
     w("// The containers of the console game's data, filled with what is known of it and zero")
     w("// elsewhere. Tables at offsets the game's layout does not give are laid out by the")
     w("// generator: the accessed tables in the order of runtime/gmem_places.def (at their known")
-    w("// sizes, or sharing the room left), then the tables no accessor reaches (%d bytes each, no" % UNNAMED_SLOT)
-    w("// name), each at a 4-byte boundary in the space the known tables leave, every table distinct")
-    w("// and inside the image.")
+    w("// sizes, or sharing the room left), then the rows that known pointer tables point at, then")
+    w("// the tables no accessor reaches (%d bytes each), these two without a name, each at a 4-byte" % UNNAMED_SLOT)
+    w("// boundary in the space the known tables leave, every table distinct and inside the image.")
     w('#include "runtime/game_data.h"')
     w('#include "runtime/gmem.h"')
     w("")
@@ -988,12 +1225,19 @@ def main(check):
             sys.exit("gen_game_data: %s holds %d bytes, not %d" % (name, len(data), sizes[name]))
         w("static constexpr uint8_t known_%s[%d] = {%s};" % (name, len(data), ", ".join("0x%02X" % b for b in data)))
     w("")
+    w("// The rows that known pointer tables point at (tables without a name).")
+    for n, (name, data) in enumerate(ROWS.items()):
+        w("static constexpr uint8_t rows_%d[%d] = {%s}; // %s" % (n, len(data), ", ".join("0x%02X" % b for b in data),
+                                                                name))
+    w("")
     w("static constexpr ConstDataImage build_image() {")
     w("    ConstDataImage image{};")
     for row, name in sorted(FILE_NAMES.items()):
         w('    put_file_name(image, %d, "%s");' % (row, name))
     for name in values:
         w("    put_bytes(image, 0x%05X, known_%s, sizeof known_%s);" % (place[name], name, name))
+    for n, name in enumerate(ROWS):
+        w("    put_bytes(image, 0x%05X, rows_%d, sizeof rows_%d); // %s" % (place[name], n, n, name))
     w("    return image;")
     w("}")
     w("")
@@ -1002,7 +1246,7 @@ def main(check):
     w("#define AT(offset) (game_data_image.bytes + (offset))")
     w("const GameTableName game_table_names[GAME_TABLE_COUNT] = {")
     for offset, size, name in rows:
-        w('    {"%s", AT(0x%05X), %d},' % (name, offset, size))
+        w('    {"%s", AT(0x%05X), %d},' % ("" if name in ROWS else name, offset, size))
     w("};")
     w("#undef AT")
     w("")
@@ -1030,6 +1274,23 @@ def main(check):
     for fighter in OVERSEAS_FIGHTERS:
         w('    {%d, ""},' % fighter)
     w("};")
+    w("")
+    w("const GameDataPointer game_data_pointers[] = {")
+    for at, to, what in pointer_rows(place, sizes):
+        w("    {0x%05X, 0x%05X}, // %s" % (at, to, what))
+    w("};")
+    w("const uint32_t game_data_pointer_count = sizeof game_data_pointers / sizeof game_data_pointers[0];")
+    w("")
+    w("// The styles not given here are the game's data.")
+    w("const uint16_t game_style_palettes[GAME_STYLE_PALETTES][4] = {")
+    for colours in STYLE_PALETTES_KNOWN:
+        w("    {%s}," % ", ".join("0x%04X" % c for c in colours))
+    w("};")
+    w("")
+    w("// The English texts are not part of this module: every line is missing (writable only so that")
+    w("// tests can place fixtures).")
+    w("const char* lang_win_quote_lines[LANG_WIN_FIGHTERS][LANG_WIN_ENTRIES][LANG_WIN_LINES] = {};")
+    w("const char* lang_dm_lines[LANG_DM_MESSAGES][LANG_DM_LINES] = {};")
     path = os.path.join(root, "runtime", "game_data.cpp")
     text = "\n".join(out) + "\n"
     if shutil.which("clang-format"):  # the repository's layout (.clang-format at the root)

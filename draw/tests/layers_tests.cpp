@@ -6,8 +6,10 @@
 #include "game/effects/effects_hooks.h"
 #include "game/flow/flow.h"
 #include "game/fighters/fighter.h"
+#include "shell/tests/host_fixtures.h"
 #include <algorithm>
 #include <bit>
+#include <string>
 
 namespace {
 
@@ -183,27 +185,50 @@ TEST_F(LayerQueue, APausedGameDrawsItsLastSceneTextsAgain) {
 }
 
 TEST_F(LayerQueue, AnObjectListSpoiltIntoARingEndsAfterAPoolsWorth) {
-    // A state can hold any words: two objects pointing at each other make list 5 a ring.
+    // A state can hold any words: two objects pointing at each other make a list a ring.
     // Each is an active model object (the model an empty record), so each visit asks the
-    // title's splash hook, which tells it here.
+    // title's splash hook, which tells it here. Every walk of a list ends after the pool's
+    // records, the panels layer's too, and says so once a run.
     int (*const splash_kind)(const Object*) = effects_hooks.title_splash_kind;
     effects_hooks.title_splash_kind = [](const Object*) {
         note_with_state("title_splash_kind");
         return 0;
     };
-    Object* a = reinterpret_cast<Object*>(gmem_object(0));
-    Object* b = reinterpret_cast<Object*>(gmem_object(1));
-    const uint8_t* empty_model = gmem_object(10);
-    for (Object* o : {a, b}) {
-        o->active = 1;
-        memcpy(o->gap_after_draw_flags, &empty_model, sizeof empty_model);
+    struct Walk {
+        const char* name;
+        int32_t list;
+        void (*walk)(int32_t list);
+    };
+    const Walk walks[] = {
+        {"a layer's list", 5, [](int32_t list) { draw_list_objects(list); }},
+        {"the panels layer", 9, [](int32_t) { draw_layer_panels(); }},
+    };
+    LogReader log;
+    for (const Walk& w : walks) {
+        SCOPED_TRACE(w.name);
+        Object* a = reinterpret_cast<Object*>(gmem_object(0));
+        Object* b = reinterpret_cast<Object*>(gmem_object(1));
+        const uint8_t* empty_model = gmem_object(10);
+        for (Object* o : {a, b}) {
+            o->active = 1;
+            memcpy(o->gap_after_draw_flags, &empty_model, sizeof empty_model);
+        }
+        a->next = b;
+        b->next = a;
+        LayerObjects* lists = reinterpret_cast<LayerObjects*>(gmem_layer_objects());
+        lists->first[w.list] = a;
+        const std::string line = "drawing: object list " + std::to_string(w.list) +
+                                 " holds more than the pool's " + std::to_string(OBJECT_COUNT) +
+                                 " objects: its walk stopped there";
+        for (int pass = 0; pass < 2; ++pass) {
+            noted.clear();
+            w.walk(w.list);
+            EXPECT_EQ(count(calls(), "title_splash_kind"), int(OBJECT_COUNT))
+                << "the walk stops after the pool's records";
+        }
+        EXPECT_EQ(log.count(line), 1) << "logged once";
+        lists->first[w.list] = nullptr;
     }
-    a->next = b;
-    b->next = a;
-    reinterpret_cast<LayerObjects*>(gmem_layer_objects())->first[5] = a;
-    noted.clear();
-    draw_list_objects(5);
-    EXPECT_EQ(noted.size(), size_t(OBJECT_COUNT)) << "the walk stops after the pool's records";
     effects_hooks.title_splash_kind = splash_kind;
 }
 

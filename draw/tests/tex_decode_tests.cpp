@@ -119,7 +119,10 @@ Texture make_palette(int four_bit, uint32_t w, uint32_t h, uint32_t bank, uint32
     return t;
 }
 
-// A vector-quantised texture: 256 codebook entries of 2 x 2 texels, then one index a block.
+// A vector-quantised texture: 256 codebook entries of 2 x 2 texels, then one index a block of
+// 2 x 2 texels. The indices fill one square of the shorter side's blocks in Morton order; the
+// blocks of a longer texture take the square's indices again (block (bx, by) the index of
+// (bx mod d, by mod d)), while its index bytes still run on for the whole texture's blocks.
 Texture make_vq(uint32_t format, uint32_t w, uint32_t h, int mipmapped) {
     Texture t = {{}, std::vector<uint32_t>(size_t(w) * h), 0, size_bits_for(w, h), w, h};
     t.bytes.assign(2048, 0);
@@ -133,11 +136,11 @@ Texture make_vq(uint32_t format, uint32_t w, uint32_t h, int mipmapped) {
             start += uint64_t(side) * side;
     }
     t.bytes.resize(start + uint64_t(w / 2) * (h / 2), 0xCD);
-    const uint32_t bw = w / 2, bh = h / 2;
+    const uint32_t bw = w / 2, bh = h / 2, d = bw < bh ? bw : bh;
     for (uint32_t by = 0; by < bh; ++by)
         for (uint32_t bx = 0; bx < bw; ++bx) {
-            const uint8_t index = uint8_t(texel_at(bx, by, 11));
-            t.bytes[start + chip_order(bx, by, bw < bh ? bw : bh)] = index;
+            const uint8_t index = uint8_t(texel_at(bx % d, by % d, 11));
+            t.bytes[start + chip_order(bx % d, by % d, d)] = index;
             for (uint32_t k = 0; k < 4; ++k) {
                 const uint32_t x = 2 * bx + k / 2, y = 2 * by + k % 2;
                 t.pixels[size_t(y) * w + x] =
@@ -217,12 +220,27 @@ TEST_F(TexDecode, VectorQuantisedTextures) {
     } cases[] = {
         {TEXTURE_565, 8, 8, 0},     {TEXTURE_1555, 64, 64, 0}, {TEXTURE_4444, 32, 32, 1},
         {TEXTURE_565, 256, 256, 1}, {TEXTURE_565, 16, 64, 0},  {TEXTURE_4444, 128, 8, 0},
+        {TEXTURE_565, 32, 16, 0},   {TEXTURE_1555, 8, 16, 0},  {TEXTURE_4444, 64, 32, 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message()
                      << "format " << k.format << " " << k.w << " x " << k.h << " mipmapped " << k.mipmapped);
-        const Texture t = make_vq(k.format, k.w, k.h, k.mipmapped);
-        EXPECT_TRUE(decoded(t) == t.pixels);
+        Texture t = make_vq(k.format, k.w, k.h, k.mipmapped);
+        // The index bytes past the first square hold indices of their own: a decoder that read
+        // them would show them.
+        const uint32_t d = (k.w < k.h ? k.w : k.h) / 2;
+        const size_t square_end = t.bytes.size() - size_t(k.w / 2) * (k.h / 2) + size_t(d) * d;
+        for (size_t i = square_end; i < t.bytes.size(); ++i)
+            t.bytes[i] = uint8_t(i * 37 + 1);
+        const std::vector<uint32_t> pixels = decoded(t);
+        EXPECT_TRUE(pixels == t.pixels);
+        // Along the longer side the texture repeats its first square.
+        const uint32_t side = 2 * d;
+        size_t differing = 0;
+        for (uint32_t y = 0; y < k.h; ++y)
+            for (uint32_t x = 0; x < k.w; ++x)
+                differing += pixels[size_t(y) * k.w + x] != pixels[size_t(y % side) * k.w + x % side];
+        EXPECT_EQ(differing, 0u);
     }
 }
 

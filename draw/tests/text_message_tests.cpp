@@ -71,14 +71,11 @@ class Messages : public TextTest {
         language_english = 1;
         letterings().clear();
         lang_set_lettering_hook_for_tests(make_lettering);
-        for (const uint8_t* t :
-             {game_table_member_marks(), game_table_box_places(), game_table_name_end(),
-              game_table_name_styles(), game_table_character_marks(), game_table_full_width_names()})
+        for (const uint8_t* t : {game_table_member_marks(), game_table_name_end(), game_table_name_styles(),
+                                 game_table_character_marks(), game_table_full_width_names()})
             keep(t, 480);
         const uint8_t marks[12] = {0x81, 0x97, 0, 0, 0x81, 0x98, 0, 0, 0x81, 0x99, 0, 0};
         fill(game_table_member_marks(), marks, sizeof marks);
-        const int16_t boxes[12] = {120, 64, 120, 346, 180, 64, 180, 346, 60, 64, 60, 346};
-        fill(game_table_box_places(), boxes, sizeof boxes);
         fill(game_table_name_end(), "!", 2);
         const uint8_t styles[2] = {0, 2};
         fill(game_table_name_styles(), styles, 2);
@@ -153,6 +150,25 @@ TEST_F(Messages, LinesAreSpreadInTheirBandWithTheWinnersNameAtItsMark) {
         EXPECT_EQ(s.filter, 1);
     }
     EXPECT_EQ(table->records[table->index[2352]].words[3], word_before) << "and the picture's own after";
+}
+
+TEST_F(Messages, EachBoxPlacesItsMessageWhereTheShippedTableSays) {
+    // The boxes' places {x, y}; the ending's rows, for one, are shown in box 1.
+    const struct {
+        int32_t box;
+        float x, y, above, below; // y's line band
+    } cases[] = {{0, 120, 64, 9.55f, 83.72f},   {1, 120, 346, 14.22f, 79.05f}, {2, 180, 64, 9.55f, 83.72f},
+                 {3, 180, 346, 14.22f, 79.05f}, {4, 60, 64, 9.55f, 83.72f},    {5, 60, 346, 14.22f, 79.05f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        fresh_capture();
+        text_show_message_in_box(1, c.box, 0); // "ONE", 40 wide and its margin of 5
+        float y;
+        text_spread_lines(1, c.y - c.above, c.y + c.below, 14.0f, 24.0f, &y);
+        ASSERT_EQ(text_sprites().size(), 1u);
+        EXPECT_EQ(text_sprites()[0].x, c.x + 200.0f - (5.0f + 40.0f) * 0.5f);
+        EXPECT_EQ(text_sprites()[0].y, y - 5.0f);
+    }
 }
 
 TEST_F(Messages, OutsideTheBandsLinesStepBy24AndTheTallBandIsItsOwn) {

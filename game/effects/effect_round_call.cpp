@@ -23,8 +23,13 @@ enum : uint32_t {
     MIDDLE_PAN = 8,
 };
 
+// How a piece is tinted and how it fades: white fading by alpha, a shadow (tinted black, fading
+// by alpha), or white fading by darkening. The draw flags do not tell them apart: a growing
+// shadow and the fight call's last piece carry the same flags.
+enum Look : uint8_t { WHITE, BLACK, WHITE_DARKENING };
+
 // A piece as the call makes it: picture, number, place, end (place or scale), scale, window
-// on the call's clock, fade frame, draw flags, and 1 to fade by darkening.
+// on the call's clock, fade frame, draw flags, and its look.
 struct CallPiece {
     uint16_t picture;
     uint8_t number;
@@ -32,7 +37,7 @@ struct CallPiece {
     int16_t start, stop;
     uint8_t fade;
     uint32_t flags;
-    uint8_t darken;
+    Look look;
 };
 
 ObjectView* call_of(const ObjectView* piece) {
@@ -52,13 +57,13 @@ ObjectView* make_piece(ObjectView* call, const CallPiece& p) {
     o->timer = p.start;
     o->second_timer = p.stop;
     o->strength = p.fade;
-    o->curve_first = p.darken;
+    o->curve_first = p.look == WHITE_DARKENING ? 1 : 0;
     o->draw_flags = DRAW_PLACE | p.flags;
     memcpy(&o->x, p.place, sizeof p.place);
     memcpy(o->change, p.end, sizeof p.end);
     memcpy(o->scale, p.scale, sizeof p.scale);
     o->colour[0] = 1.0f;
-    if ((p.flags & SHADOW) == SHADOW)
+    if (p.look == BLACK)
         effect_set_brightness(o, 0.0f);
     else
         effect_set_white(o);
@@ -78,14 +83,14 @@ void make_pieces(ObjectView* call, const CallPiece* pieces, int n) {
 // The call-word records: A (number 10, growing), B (the shadow), C (the flash, 11 or 12).
 void call_word(ObjectView* call, uint16_t picture, int end_word) {
     const CallPiece start[3] = {
-        {picture, 10, {0, 0, -5}, ONE, {0, 5, 1}, 35, 60, 95, DRAW_SCALE, 0},
-        {picture, 5, {0.075f, -0.1f, -5.04f}, {0.075f, -0.1f, -5.04f}, ONE, 60, 61, 95, SHADOW, 0},
-        {picture, 11, {0, 0, -5.01f}, ONE, {0, 5.75f, 1}, 35, 55, 90, 0x31, 0},
+        {picture, 10, {0, 0, -5}, ONE, {0, 5, 1}, 35, 60, 95, DRAW_SCALE, WHITE},
+        {picture, 5, {0.075f, -0.1f, -5.04f}, {0.075f, -0.1f, -5.04f}, ONE, 60, 61, 95, SHADOW, BLACK},
+        {picture, 11, {0, 0, -5.01f}, ONE, {0, 5.75f, 1}, 35, 55, 90, 0x31, WHITE},
     };
     const CallPiece end[3] = {
-        {picture, 10, {0, 0, -5}, ONE, {0, 5, 1}, 20, 35, 90, DRAW_SCALE, 0},
-        {picture, 7, {0, 0, -5.04f}, {0.075f, -0.1f, -5.04f}, ONE, 30, 35, 90, SHADOW, 0},
-        {picture, 12, {0, 0, -5.01f}, ONE, {0, 5.75f, 1}, 15, 35, 90, 0x31, 0},
+        {picture, 10, {0, 0, -5}, ONE, {0, 5, 1}, 20, 35, 90, DRAW_SCALE, WHITE},
+        {picture, 7, {0, 0, -5.04f}, {0.075f, -0.1f, -5.04f}, ONE, 30, 35, 90, SHADOW, BLACK},
+        {picture, 12, {0, 0, -5.01f}, ONE, {0, 5.75f, 1}, 15, 35, 90, 0x31, WHITE},
     };
     make_pieces(call, end_word ? end : start, 3);
 }
@@ -109,7 +114,7 @@ void start_stripes(ObjectView* call) {
                           WINDOWS[i][1],
                           120,
                           0,
-                          0});
+                          WHITE});
 }
 
 void depth_stripes(ObjectView* call, uint8_t fade) {
@@ -124,7 +129,7 @@ void depth_stripes(ObjectView* call, uint8_t fade) {
                           WINDOWS[i][1],
                           fade,
                           0,
-                          0});
+                          WHITE});
 }
 
 void growing_stripes(ObjectView* call) {
@@ -139,33 +144,33 @@ void growing_stripes(ObjectView* call) {
                           WINDOWS[i][1],
                           90,
                           DRAW_SCALE,
-                          0});
+                          WHITE});
 }
 
 void end_pictures(ObjectView* call, int variant) {
     if (variant == 0) {
         const CallPiece pieces[3] = {
-            {15, 7, {0, 0, -10}, {0, 0, -15}, ONE, 20, 30, 110, 0, 0},
-            {15, 7, {0, 0, -15.04f}, {0.075f, -0.1f, -15.04f}, ONE, 30, 35, 110, SHADOW, 0},
-            {16, 8, {0, 0, -5}, {1, 1, 0}, NONE, 30, 55, 110, DRAW_SCALE, 0},
+            {15, 7, {0, 0, -10}, {0, 0, -15}, ONE, 20, 30, 110, 0, WHITE},
+            {15, 7, {0, 0, -15.04f}, {0.075f, -0.1f, -15.04f}, ONE, 30, 35, 110, SHADOW, BLACK},
+            {16, 8, {0, 0, -5}, {1, 1, 0}, NONE, 30, 55, 110, DRAW_SCALE, WHITE},
         };
         make_pieces(call, pieces, 3);
         return;
     }
     const CallPiece pieces[4] = {
-        {17, 9, {0, 1.35f, -5}, ONE, {0, 1, 1}, 20, 30, 70, DRAW_SCALE, 0},
-        {17, 9, {0.075f, 1.25f, -5.04f}, ONE, {0, 1, 1}, 20, 30, 70, 0x411, 0},
-        {15, 7, {0, 0, -10}, {0, 0, -15}, {0.75f, 0.75f, 1}, 20, 30, 70, DRAW_SCALE, 0},
-        {15, 7, {0, 0, -15.04f}, {0.075f, -0.1f, -15.04f}, {0.75f, 0.75f, 1}, 30, 35, 70, 0x411, 0},
+        {17, 9, {0, 1.35f, -5}, ONE, {0, 1, 1}, 20, 30, 70, DRAW_SCALE, WHITE},
+        {17, 9, {0.075f, 1.25f, -5.04f}, ONE, {0, 1, 1}, 20, 30, 70, 0x411, BLACK},
+        {15, 7, {0, 0, -10}, {0, 0, -15}, {0.75f, 0.75f, 1}, 20, 30, 70, DRAW_SCALE, WHITE},
+        {15, 7, {0, 0, -15.04f}, {0.075f, -0.1f, -15.04f}, {0.75f, 0.75f, 1}, 30, 35, 70, 0x411, BLACK},
     };
     make_pieces(call, pieces, 4);
 }
 
 void fight_pieces(ObjectView* call) {
     const CallPiece pieces[3] = {
-        {13, 6, {0, 0, 0}, {0, 0, -5}, ONE, 0, 10, 20, 0, 0},
-        {13, 5, {0.075f, -0.1f, -5.04f}, {0.075f, -0.1f, -5.04f}, ONE, 10, 10, 15, SHADOW, 0},
-        {14, 9, {0, 0, -5}, ONE, {1, 1, 0}, 13, 25, 25, 0x411, 1},
+        {13, 6, {0, 0, 0}, {0, 0, -5}, ONE, 0, 10, 20, 0, WHITE},
+        {13, 5, {0.075f, -0.1f, -5.04f}, {0.075f, -0.1f, -5.04f}, ONE, 10, 10, 15, SHADOW, BLACK},
+        {14, 9, {0, 0, -5}, ONE, {1, 1, 0}, 13, 25, 25, 0x411, WHITE_DARKENING},
     };
     make_pieces(call, pieces, 3);
 }

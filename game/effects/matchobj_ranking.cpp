@@ -202,10 +202,13 @@ void heading_letter_step(ObjectView* o) {
     const int32_t row = screen_word(6) + o->item + 2;
     int32_t c = o->timer;
     if (row >= 0 && row <= 29) {
-        // Rows past the kind's table are the following tables' rows of the one block.
-        const uint8_t* block = effects_hooks.rankings_table(0);
-        const size_t at = size_t(row) * RANKING_RECORD_BYTES + o->number;
-        c = at < RANKING_TABLE_BYTES * 8u ? block[at] : 0;
+        // The board's own table (Object.namer); rows past it are the following tables' rows of
+        // the one block, read no further than the block's end.
+        const uintptr_t block = uintptr_t(effects_hooks.rankings_table(0)), table = uintptr_t(o->namer);
+        const uintptr_t at = uintptr_t(row) * RANKING_RECORD_BYTES + o->number;
+        const int inside = table >= block && table - block < RANKING_BLOCK_BYTES &&
+                           at < RANKING_BLOCK_BYTES - (table - block);
+        c = inside ? static_cast<const uint8_t*>(o->namer)[at] : 0;
     } else if (--o->second_timer < 0) {
         o->second_timer = 3;
         o->timer = int16_t((o->timer + 1) % 48);

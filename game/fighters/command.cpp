@@ -38,9 +38,6 @@ enum : uint8_t {
 
 typedef FighterButtonWords Words;
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 Words words_of(const uint32_t* record) {
     return fighter_button_words(record);
 }

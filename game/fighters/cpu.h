@@ -45,6 +45,9 @@ void cpu_set_level_wait(Fighter* fighter);
 int16_t cpu_level_wait(int level);
 // The action ends: the three bytes of Fighter.computer_choice become 0 (the state is kept).
 void cpu_end_action(Fighter* fighter);
+// The choice bytes (computer_choice_extra, computer_choice, computer_mode) cleared: the next
+// step loads the base script afresh, as at a fighter's set-up and after a hit's recovery.
+void cpu_clear_choices(Fighter* fighter);
 // For tests: a routine told after each outermost cpu_step (null: none; the kit's reset clears
 // it), where a test puts what the step should also do.
 void cpu_set_step_watch(void (*watch)(Fighter* fighter));

@@ -17,10 +17,6 @@ enum : uint32_t {
     SHOT_BYTES = 496,       // the Fighter layout a shot record carries
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-
 // The attack grid by place, and its rows (attack_posture, attack_is_kick, attack_strength,
 // held_for_moves high byte).
 const int8_t ATTACK_GRID[40] = {21, 22, 23, 11, 8,  1,  2,  3,  12, 12, 19, 0,  7,  7,

@@ -10,10 +10,6 @@
 
 namespace {
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-
 struct Pair {
     FighterView* own;
     FighterView* opp;

@@ -36,13 +36,6 @@ enum : uint32_t {
     FIGHTER_OWN_PLAY_TABLE = 22,
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-const FighterView* fv(const Fighter* fighter) {
-    return view(const_cast<Fighter*>(fighter));
-}
-
 void once(int* logged, const char* text, int value) {
     if (!(*logged)++) log_line("computer: %s (%d); kept in bounds", text, value);
 }
@@ -340,6 +333,13 @@ int cpu_free_to_act(Fighter* fighter) {
 
 void cpu_end_action(Fighter* fighter) {
     memset(fv(fighter)->computer_choice, 0, 3);
+}
+
+void cpu_clear_choices(Fighter* fighter) {
+    FighterView* f = fv(fighter);
+    f->computer_choice_extra = 0;
+    memset(f->computer_choice, 0, sizeof f->computer_choice);
+    f->computer_mode = 0;
 }
 
 void cpu_start_action(Fighter* fighter, uint8_t group, uint8_t kind) {

@@ -26,10 +26,6 @@ enum : int32_t {
     CHARGE_COMMON_SOUND = 67,
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-
 int distance_of(Fighter* fighter) {
     return fv(fighter)->distance;
 }

@@ -29,10 +29,6 @@ enum : uint8_t {
     OUTSIDE_BYTE = 0xFE, // what a place outside the computer block reads as: never a valid word
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-
 int is_command(uint16_t word) {
     return (word & 0xFF00) == CPU_COMMAND_FIRST;
 }

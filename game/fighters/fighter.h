@@ -35,7 +35,9 @@ void fighter_stop_x(Fighter* fighter);
 void fighter_stop_y(Fighter* fighter);
 // The frame's nudge (frame_mark, whole pixels toward the facing) applied and cleared; the nudge.
 int32_t fighter_apply_frame_nudge(Fighter* fighter);
-// faces_right = opponent_on_right, unless the opponent keeps its victim's facing.
+// faces_right = opponent_on_right, unless the opponent keeps its victim's facing. Only the hit
+// and guard reaction states turn through it; the other states set faces_right =
+// opponent_on_right themselves and turn whatever the opponent keeps.
 void fighter_face_opponent(Fighter* fighter);
 int fighter_facing_away(Fighter* fighter);
 // Keeps the fighter within 160 of the scroll (at_wall 1 at the left wall, 2 at the right): a

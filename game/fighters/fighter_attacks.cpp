@@ -38,9 +38,6 @@ const uint16_t CHAIN_ORDER[6] = {0x100, 0x10, 0x200, 0x20, 0x400, 0x40};
 const uint8_t WINDOWS[16][2] = {{5, 8},   {8, 9},   {15, 16}, {7, 8}, {6, 8}, {9, 10}, {2, 8},   {2, 2},
                                 {23, 24}, {10, 11}, {4, 8},   {3, 8}, {5, 6}, {5, 7},  {15, 15}, {0, 0}};
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 uint16_t pressed(Fighter* fighter) {
     return fighter_button_word(fv(fighter)->buttons, 2);
 }
@@ -62,7 +59,7 @@ int light_repeat(Fighter* fighter) {
         f->in_special = 0;
         return 0;
     }
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     f->attack_is_kick = !(p & LIGHT_PUNCH);
     f->attack_posture = (held(fighter) & DOWN) ? 1 : 0;
     f->in_special = 1;
@@ -164,7 +161,7 @@ void fighter_start_ground_attack(Fighter* fighter) {
     fighter_open_roll_cancel(fighter);
     fighter_set_levels(fighter, 1, 0, 5, 0);
     own_sound(fighter);
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     f->connected = f->contact = f->counts_as_crouching = f->plain_hit = 0;
     f->throw_invulnerable_time = 0;
     f->attack_spent = 0;

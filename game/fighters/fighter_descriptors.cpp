@@ -52,10 +52,6 @@ const FighterDescriptor* descriptor_of(const Fighter* fighter) {
     return nullptr;
 }
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-
 } // namespace
 
 #define ROW(i) &rows[i]

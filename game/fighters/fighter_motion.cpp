@@ -1,6 +1,7 @@
 // The fighters' motion helpers (speed and acceleration in 16.16, the floor test, facing) and
 // the screen's bounds, and the pads' key repeat the main loop runs.
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighter_views.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
 #include "runtime/shims.h"
@@ -45,10 +46,6 @@ int32_t sub(int32_t a, int32_t b) {
 }
 int32_t whole(int32_t pixels) {
     return int32_t(uint32_t(pixels) << 16);
-}
-
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
 }
 
 // The fighter's opponent, when its pointer names the other fighter record; else null (logged

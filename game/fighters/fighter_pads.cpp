@@ -18,10 +18,6 @@ struct Buttons {
 };
 static_assert(sizeof(Buttons) == 12, "Buttons");
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
-
 Buttons* record(uint32_t* words) {
     return reinterpret_cast<Buttons*>(words);
 }

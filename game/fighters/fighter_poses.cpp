@@ -155,7 +155,7 @@ void fighter_lose_common_step(Fighter* fighter) {
     switch (f->state[3]) {
     case 0:
         f->state[3] = 1;
-        fighter_face_opponent(fighter);
+        f->faces_right = f->opponent_on_right;
         fighter_end_groove_mode(fighter);
         anim_set_fighter(fighter, 0, 0);
         break;
@@ -210,7 +210,7 @@ void fighter_enter_time_over_pose(Fighter* fighter) {
     else
         fighter_set_levels(fighter, 1, 5, 0, 0);
     if (!f->computer) f->had_time_over |= 1;
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     f->invulnerable = 1;
     anim_set_fighter(fighter, 0, 0);
 }
@@ -230,7 +230,7 @@ void fighter_enter_round_end_pose(Fighter* fighter) {
         fighter_set_levels(fighter, 1, 5, 0, 0);
     }
     f->invulnerable = 1;
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
 }
 
 void fighter_end_groove_mode(Fighter* fighter) {

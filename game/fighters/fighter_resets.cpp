@@ -14,9 +14,6 @@
 
 namespace {
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 FighterView* other_of(const Fighter* fighter) {
     return fv(fighter_other(fighter));
 }

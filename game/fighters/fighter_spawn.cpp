@@ -6,6 +6,7 @@
 // and length read from the files is bounded by the spot that holds its file.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
+#include "game/fighters/cpu.h"
 #include "game/fighters/fighters_hooks.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
@@ -41,10 +42,6 @@ enum : int32_t {
     GUARD_METER = 48,
     GUARD_METER_PARRY = 38,
 };
-
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 
 uint32_t u32_at(const uint8_t* at) {
     uint32_t v;
@@ -455,9 +452,7 @@ void fighter_setup(Fighter* fighter) {
     f->roll_speeds = known ? speed_row(moves, 48 + c) : nullptr;
     f->run_speeds = known ? speed_row(moves, 96 + c) : nullptr;
     f->hit = nullptr;
-    f->computer_choice_extra = 0;
-    memset(f->computer_choice, 0, sizeof f->computer_choice);
-    f->computer_mode = 0;
+    cpu_clear_choices(fighter);
     BattleView* battle = battle_view();
     battle->attack_record[side] = 0;
     reinterpret_cast<uint16_t*>(&battle->attack_record[2])[side] = 0;

@@ -58,9 +58,6 @@ enum : uint8_t {
     GUARD_MODE_NONE = 13,
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 FighterView* other_of(Fighter* fighter) {
     return fv(fighter_other(fighter));
 }
@@ -230,7 +227,7 @@ void set_walk_speed(Fighter* fighter) {
 
 void walk_restart(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     anim_set_fighter(fighter, 0, f->direction ? ANIM_WALK_BACK : ANIM_WALK_FORWARD);
     set_walk_speed(fighter);
 }
@@ -313,7 +310,7 @@ void computer_walk(Fighter* fighter, int crouched) {
     FighterView* f = fv(fighter);
     auto restart = [&] {
         if (crouched) {
-            fighter_face_opponent(fighter);
+            f->faces_right = f->opponent_on_right;
             set_walk_speed(fighter);
         } else {
             walk_restart(fighter);
@@ -524,7 +521,7 @@ void timed_air_step(Fighter* fighter) {
 
 void computer_jump_start(Fighter* fighter, uint8_t next, uint8_t kind) {
     FighterView* f = fv(fighter);
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     f->direction = f->computer_walk_direction;
     f->state[3] = next;
     f->computer_jump_mark = 0;
@@ -558,7 +555,7 @@ void super_take_off(Fighter* fighter) {
 
 // Guard steps.
 void face(Fighter* fighter) {
-    fighter_face_opponent(fighter);
+    fv(fighter)->faces_right = fv(fighter)->opponent_on_right;
 }
 
 void to_crouching_guard(Fighter* fighter, uint8_t animation) {
@@ -795,7 +792,7 @@ int fighter_threat_active(Fighter* fighter) {
 
 void fighter_enter_turn(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     fighter_set_levels(fighter, 1, 0, 4, f->crouching ? 1 : 0);
     anim_set_fighter(fighter, 0, f->crouching ? ANIM_CROUCH_TURN : ANIM_TURN);
 }
@@ -803,7 +800,7 @@ void fighter_enter_turn(Fighter* fighter) {
 void throw_start_attempt(Fighter* fighter) {
     FighterView* f = fv(fighter);
     *battle_byte(&battle_view()->action_started, fighter_side_of(fighter)) = 1;
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     fighter_set_levels(fighter, 1, 2, 0, 0);
     f->draw_mode = 0;
     fighter_rate_one(f);
@@ -882,7 +879,7 @@ void fighter_enter_guard(Fighter* fighter) {
         anim_set_fighter(fighter, 0, ANIM_AIR_GUARD);
         return;
     }
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     fighter_set_levels(fighter, 1, 0, 6, 0);
     if (held(fighter) & DOWN)
         to_crouching_guard(fighter, ANIM_CROUCH_GUARD_START);
@@ -1024,7 +1021,7 @@ void fighter_state_walk(Fighter* fighter) {
     case 2:
         f->state[3] = 3;
         f->crouching = 1;
-        fighter_face_opponent(fighter);
+        f->faces_right = f->opponent_on_right;
         set_walk_speed(fighter);
         crouch_walking(fighter);
         return;

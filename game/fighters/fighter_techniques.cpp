@@ -80,9 +80,6 @@ enum : uint8_t {
 const uint8_t CHARGE_WAITS[2][16] = {{4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1},
                                      {6, 6, 6, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 1}};
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 FighterView* other_of(Fighter* fighter) {
     return fv(fighter_other(fighter));
 }
@@ -405,7 +402,7 @@ void safe_fall_air(Fighter* fighter) {
     if (f->y < int16_t(f->floor_y) && f->speed_y < 0) {
         f->state[3] = 1;
         fighter_snap_to_floor(fighter);
-        fighter_face_opponent(fighter);
+        f->faces_right = f->opponent_on_right;
         f->speed_y = f->accel_x = f->accel_y = 0;
         f->reaction_extra = f->pushed = 0;
         f->special_move_flag = 0;
@@ -487,7 +484,7 @@ void custom_combo_begin(Fighter* fighter) {
         anim_set_fighter(fighter, 0, ANIM_CUSTOM_COMBO_AIR);
         return;
     }
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     anim_set_fighter(fighter, 0, ANIM_CUSTOM_COMBO_GROUND);
 }
 
@@ -659,7 +656,7 @@ void fighter_enter_roll(Fighter* fighter) {
 void fighter_enter_charge(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->reversal_window) f->reversal = 1;
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     fighter_set_levels(fighter, 1, 0, 11, 0);
     f->crouching = 0;
     f->charge_stage = 0;
@@ -737,7 +734,7 @@ void fighter_start_dodge_attack(Fighter* fighter) {
     action_started(fighter);
     fighter_set_levels(fighter, 1, 0, 14, 4);
     if (f->character == 7) gsnd_own53(fighter);
-    fighter_face_opponent(fighter);
+    f->faces_right = f->opponent_on_right;
     f->attack_window_a = f->attack_window_b = f->roll_cancel = 0;
     f->connected = 0;
     f->contact = 0;
@@ -865,9 +862,7 @@ void fighter_just_defend_step(Fighter* fighter) {
     }
     if (!fighter_push_step(fighter, 1)) return;
     if (!fighter_is_human(fighter)) {
-        // The computer's choice bytes, as its spawn clears them.
-        memset(f->computer_choice, 0, sizeof f->computer_choice);
-        f->computer_mode = 0;
+        cpu_clear_choices(fighter);
         f->special_move_flag = 0;
         f->invulnerable = 0;
         if (f->computer_plan) cpu_action_end(fighter);

@@ -32,9 +32,6 @@ enum : uint32_t {
     REFILL_STEP = 200,
 };
 
-FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 FighterView* other_of(const Fighter* fighter) {
     return fv(fighter_other(fighter));
 }

@@ -5,6 +5,15 @@
 #include "runtime/records.h"
 #include <string.h>
 
+// A fighter's (or a shot's) record through its view: the short name of the engine's and the
+// modules' steps, also for a record reached through a const pointer.
+inline FighterView* fv(Fighter* fighter) {
+    return view(fighter);
+}
+inline FighterView* fv(const Fighter* fighter) {
+    return view(const_cast<Fighter*>(fighter));
+}
+
 inline GameStateView* game_state_view(void) {
     return view(game_state());
 }

@@ -4,11 +4,6 @@
 #include "game/fighters/fighter_views.h"
 #include "base/log.h"
 
-// The view of a fighter's (or a shot's) record reached through a const pointer.
-inline FighterView* fv(const Fighter* fighter) {
-    return view(const_cast<Fighter*>(fighter));
-}
-
 // Logs a value that made nothing run, once a run for each `logged` word.
 inline void once(int* logged, const char* text, int value) {
     if (!(*logged)++) log_line("hits: %s (%d); nothing runs", text, value);

@@ -28,6 +28,7 @@ enum : uint16_t {
     BACK = 8,
     DIRECTIONS = 0xF,
     ATTACK_BUTTONS = 0x770,
+    PUNCHES = 0x700,
 };
 
 enum : uint8_t {
@@ -607,6 +608,11 @@ void launch(Fighter* fighter) {
     }
 }
 
+// Any two of the three punches held.
+int two_punches_held(Fighter* fighter) {
+    const uint16_t punches = held(fighter) & PUNCHES;
+    return punches != 0 && (punches & (punches - 1)) != 0;
+}
 // The recovery choice's random forms: 2, 4 and 5 hold with a random bit.
 int computer_passes(Fighter* fighter) {
     return !human(fighter) && fv(fighter)->action_timer == 1 && random_below_level(fighter) &&
@@ -637,7 +643,7 @@ int takes_tactical_recovery(Fighter* fighter) {
         return matchobj_random() & 1;
     case 0:
         if (!human(fighter)) return random_below_level(fighter) && (matchobj_random() & 1);
-        return (held(fighter) & 0x30) == 0x30;
+        return two_punches_held(fighter);
     default:
         return 0;
     }
@@ -1149,6 +1155,7 @@ void fighter_hit_recover(Fighter* fighter) {
     const uint8_t window = f->reversal_window, crouched = f->crouching;
     fighter_reset_action_state(fighter);
     if (!human(fighter)) {
+        cpu_clear_choices(fighter);
         f->reversal_window = f->special_move_flag = f->invulnerable = 0;
         if (f->computer_plan) cpu_action_end(fighter);
         if (fighter_threat_active(fighter))

@@ -646,19 +646,32 @@ void staff_end_picture(ObjectView* o) {
     o->active = 1;
     if (o->colour[0] < 1.0f) o->colour[0] += 1.0f / 32;
 }
+// A member plate's steps (Object.substate), on its frame count: 0 unseen for 30 frames, 1 fading
+// in over 30, 2 held for 870, 3 fading out over 30, 4 faded out, 5 its name letters go; the
+// plate itself goes the frame after, so that no letter reads its record once it is free.
 void staff_plate(ObjectView* o) {
+    if (o->substate == 5) {
+        obj_free(reinterpret_cast<Object*>(o));
+        return;
+    }
     o->story_frame_a = int16_t(o->story_frame_a + 1);
     const int16_t t = o->story_frame_a;
-    if (t <= 30)
+    if (t <= 30) {
+        o->substate = 0;
         o->colour[0] = 0;
-    else if (t <= 60)
+    } else if (t <= 60) {
+        o->substate = 1;
         o->colour[0] = float(t - 30) / 30.0f;
-    else if (t <= 930)
+    } else if (t <= 930) {
+        o->substate = 2;
         o->colour[0] = 1;
-    else if (t <= 960)
+    } else if (t <= 960) {
+        o->substate = 3;
         o->colour[0] = float(960 - t) / 30.0f;
-    else
-        obj_free(reinterpret_cast<Object*>(o));
+    } else {
+        o->substate = o->substate == 4 ? 5 : 4;
+        o->colour[0] = 0;
+    }
 }
 void staff_frame(ObjectView* o) {
     const ObjectView* parent = reinterpret_cast<const ObjectView*>(o->parent);

@@ -8,6 +8,14 @@
 void flow_new_match_setup(void) {
     GameState* game = game_state();
     if (!game || game->mode[0] != 2 || game->mode[1] != 0) return;
+    // The full selection takes the kept side as already in, so the game task's own match set-up
+    // must not run again on the first frame: the set-up runs now, as the game task's first step.
+    if (online_arcade_select) {
+        flow_setup_match_now();
+        return;
+    }
+    // The quick selection keeps the kept side's team by online_kept_side alone, with both sides
+    // joining as the game task's set-up leaves them on the first frame.
     flow_clear_match_state();
     flow_setup_match();
 }

@@ -45,6 +45,8 @@ enum : int32_t {
     STILL_DEPTH = 9,
     STILL_FLAGS = 0x8000,
     TRAINING_NO_LIMIT = 3,
+    CARD_STATE_FIRST = 6,
+    CLOCK_RECORD_BYTES = 20,
 };
 const float START_UP_ASPECT = 1.3333334f;
 const float START_UP_NEAR = 0.3f;
@@ -135,7 +137,11 @@ void flow_boot_init(void) {
     game->parts_kept = 1;
 
     memset(gmem_mode_work(), 0, MODE_WORK_BYTES);
+    const uint32_t card[2] = {CARD_STATE_FIRST, 0}; // the console's memory-card record
+    memcpy(gmem_card_state(), card, sizeof card);
     set_frame_hold(POWER_ON_HOLD);
+    // The console's clock record: the area the memory map names clock_state.
+    memset(gmem_opening_stream(), 0, CLOCK_RECORD_BYTES);
     game->start_mark_b = 0;
 
     stage_reset_cameras(CAMERAS_ONLY);

@@ -83,7 +83,8 @@ void opening_kind31(Object* object, uint32_t kind);
 void opening_install_kinds(void);
 
 // The key helpers over a key list (a time, then width - 1 words a row; read only inside the
-// static table that holds it), with the object's key index k in Object.opening_key:
+// static table that holds it), with the object's key index k in Object.opening_key. Every type
+// of kinds 26-31 walks and reads its tracks through them:
 // opening_key_value: column c interpolated between rows k - 1 and k at time t (row k's value
 // when the times leave nothing to interpolate);
 float opening_key_value(const Object* object, const uint8_t* keys, uint32_t width, uint32_t column,

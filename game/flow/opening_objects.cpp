@@ -33,7 +33,8 @@ enum : uint32_t {
     MAX_KEYS = 255, // key indices live in a byte
 };
 
-enum Track { WAITING, STARTED, RUNNING, ENDED };
+// PASSED: a stepped track took a passed key's own values this frame.
+enum Track { WAITING, STARTED, RUNNING, PASSED, ENDED };
 
 // A key list: rows of width 32-bit words (a time, then values), end the list's end mark.
 struct Keys {
@@ -91,14 +92,6 @@ float clamp01(float f) {
     return f < 0 ? 0 : (f > 1 ? 1 : f);
 }
 
-// Columns 1 .. n of rows i - 1 and i at fraction f.
-void mix(const Keys& k, uint32_t i, float f, float* out, uint32_t n) {
-    for (uint32_t c = 0; c < n; ++c) {
-        const float a = key_float(k, i - 1, c + 1), b = key_float(k, i, c + 1);
-        out[c] = a + (b - a) * f;
-    }
-}
-
 // The first row past t (1 at least): a list's row for the secondary tracks, which keep no key.
 uint32_t row_after(const Keys& k, uint32_t t) {
     uint32_t i = 1;
@@ -112,44 +105,89 @@ void free_object(ObjectView* o) {
     obj_free(reinterpret_cast<Object*>(o));
 }
 
-// The common track rule on the object's own key (Object.opening_key): before the first key's
-// time it waits, invisible; then the first row's values, active, key 1 and substate 1; each
-// later frame the key moves past every row whose time has come (so equal times take the later
-// row), the object is freed at the end mark, and otherwise columns 1 .. n are interpolated.
-Track run_track(ObjectView* o, const Keys& k, uint32_t t, float* out, uint32_t n, int clamp) {
+// Row i's own columns 1 .. n.
+void row_values(const Keys& k, uint32_t i, float* out, uint32_t n) {
+    for (uint32_t c = 0; c < n; ++c)
+        out[c] = key_float(k, i, c + 1);
+}
+
+// Columns 1 .. n kept between their values in rows i - 1 and i (a track clamped between its
+// keys).
+void clamp_between(const Keys& k, uint32_t i, float* out, uint32_t n) {
+    if (i == 0) return;
+    for (uint32_t c = 0; c < n; ++c) {
+        const float a = key_float(k, i - 1, c + 1), b = key_float(k, i, c + 1);
+        const float low = a < b ? a : b, high = a < b ? b : a;
+        out[c] = out[c] < low ? low : (out[c] > high ? high : out[c]);
+    }
+}
+
+// How a track treats its keys: interpolated between them (plain), kept between them (clamped),
+// or stepped: on the frame the time passes a key, that key's own values.
+enum : int { PLAIN = 0, CLAMPED = 1, STEPPED = 2 };
+
+// The common track rule on the object's own key (Object.opening_key), through the key helpers:
+// before the first key's time it waits, invisible; then the first row's values, active, key 1
+// and substate 1. Each later frame a plain or clamped track moves its key past every row whose
+// time has come (so equal times take the later row) and interpolates columns 1 .. n; a stepped
+// track takes the passed row's own values (PASSED) and interpolates only between rows. The object
+// is freed once its key reaches the end mark.
+Track run_track(ObjectView* o, const Keys& k, uint32_t t, float* out, uint32_t n, int mode) {
+    Object* object = reinterpret_cast<Object*>(o);
     if (o->substate == 0) {
         if (!k.rows || key_time(k, 0) == k.end || t < key_time(k, 0)) return WAITING;
-        for (uint32_t c = 0; c < n; ++c)
-            out[c] = key_float(k, 0, c + 1);
+        row_values(k, 0, out, n);
         o->opening_key = 1;
         o->substate = 1;
         o->active = 1;
         return STARTED;
     }
-    uint32_t i = o->opening_key ? o->opening_key : 1;
-    while (i < MAX_KEYS && key_time(k, i) != k.end && t >= key_time(k, i))
-        ++i;
-    o->opening_key = uint8_t(i);
-    if (key_time(k, i) == k.end) {
-        free_object(o);
-        return ENDED;
+    if (o->opening_key == 0) o->opening_key = 1;
+    if (mode & STEPPED) {
+        // Three columns a call, each from the same key.
+        const uint8_t from = o->opening_key;
+        int r = 0;
+        for (uint32_t c = 0; c < (n ? n : 1); c += 3) {
+            o->opening_key = from;
+            float v[3];
+            r = opening_key_step(object, k.p, k.width, 1 + c, v, t, k.end);
+            for (uint32_t j = 0; j < 3 && c + j < n; ++j)
+                out[c + j] = v[j];
+        }
+        if (r == 2 || key_time(k, o->opening_key) == k.end) {
+            free_object(o);
+            return ENDED;
+        }
+        if (r == 0 && (mode & CLAMPED)) clamp_between(k, o->opening_key, out, n);
+        return r ? PASSED : RUNNING;
     }
-    const float f = fraction(k, i, t);
-    mix(k, i, clamp ? clamp01(f) : f, out, n);
+    for (;;) {
+        const uint8_t before = o->opening_key;
+        if (opening_frame_key_advance(object, k.p, k.width, t, k.end)) return ENDED;
+        if (o->opening_key == before) break;
+    }
+    for (uint32_t c = 0; c < n; ++c)
+        out[c] = opening_key_value(object, k.p, k.width, c + 1, t);
+    if (mode & CLAMPED) clamp_between(k, o->opening_key, out, n);
     return RUNNING;
 }
 
-// A secondary track (no key of its own): columns 1 .. n at t, the last row's held at the end.
-void secondary(const Keys& k, uint32_t t, float* out, uint32_t n, int clamp) {
+// A secondary track (no key of its own): columns 1 .. n at t from the row the time has reached,
+// the last row's held at the end.
+void secondary(const Keys& k, uint32_t t, float* out, uint32_t n, int mode) {
     if (!k.rows) return;
     const uint32_t i = row_after(k, t);
     if (key_time(k, i) == k.end) {
-        for (uint32_t c = 0; c < n; ++c)
-            out[c] = key_float(k, i - 1, c + 1);
+        row_values(k, i - 1, out, n);
         return;
     }
-    const float f = fraction(k, i, t);
-    mix(k, i, clamp ? clamp01(f) : f, out, n);
+    for (uint32_t c = 0; c < n; c += 3) {
+        float v[3];
+        opening_key_triple(k.p, k.width, i, 1 + c, v, t);
+        for (uint32_t j = 0; j < 3 && c + j < n; ++j)
+            out[c + j] = v[j];
+    }
+    if (mode & CLAMPED) clamp_between(k, i, out, n);
 }
 
 // Point k - 1 to point k of a list of (x, y, z) points by the times of a key list.
@@ -167,6 +205,13 @@ void path_point(const uint8_t* points, const Keys& k, uint32_t i, uint32_t t, fl
         const float a = key_float(p, i - 1, uint32_t(c)), b = key_float(p, i, uint32_t(c));
         out[c] = a + (b - a) * f;
     }
+}
+
+// The place along a list of points by the object's key (opening_key_point); on the frame a stepped
+// track passed a key, that key's own point.
+void key_point(ObjectView* o, const uint8_t* points, const Keys& k, Track r, uint32_t t, float out[3]) {
+    const uint32_t at = r == PASSED ? key_time(k, uint32_t(o->opening_key) - 1) : t;
+    opening_key_point(reinterpret_cast<Object*>(o), points, k.p, k.width, at, out);
 }
 
 const uint8_t* pointer_of(const uint8_t* table, uint32_t i) {
@@ -327,8 +372,7 @@ void k26_scaled(ObjectView* o) {
         scale3(o, v[0] * 10, v[1] * 10, 10);
     if (o->number == 2 && o->opening_values[0]) {
         float p[3] = {0, 0, 0};
-        path_point(pointer_of(game_table_opening_paths_1(), uint32_t(o->opening_values[0])), keys,
-                   o->opening_key, t, p);
+        key_point(o, pointer_of(game_table_opening_paths_1(), uint32_t(o->opening_values[0])), keys, r, t, p);
         place3(o, p, 10);
     }
 }
@@ -369,8 +413,7 @@ void k26_path(ObjectView* o) {
     const Track r = run_track(o, keys, t, v, 1, 0);
     if (r == WAITING || r == ENDED) return;
     float p[3] = {0, 0, 0};
-    path_point(pointer_of(game_table_opening_paths_1(), uint32_t(o->opening_values[0])), keys, o->opening_key,
-               t, p);
+    key_point(o, pointer_of(game_table_opening_paths_1(), uint32_t(o->opening_values[0])), keys, r, t, p);
     place3(o, p);
     scale3(o, 1, v[0], o->number == 5 ? v[0] : 1);
     const Keys fades =
@@ -445,20 +488,19 @@ void k27_along(ObjectView* o) {
     const uint32_t t = opening_clock();
     const Keys keys = keys_by(game_table_opening_values_2(), o->item, 2, OPENING_CLOCK_END);
     float v[1];
-    const Track r = run_track(o, keys, t, v, 1, 0);
+    // Type 6 steps through its keys, its scale kept between them.
+    const Track r = run_track(o, keys, t, v, 1, o->number == 6 ? STEPPED | CLAMPED : PLAIN);
     if (r == WAITING || r == ENDED) return;
     if (r == STARTED && o->number == 2) base_place(o, game_table_opening_places_2(), o->item);
     float p[3] = {0, 0, 0};
-    path_point(pointer_of(game_table_opening_paths_2(), o->kind), keys, o->opening_key, t, p);
+    key_point(o, pointer_of(game_table_opening_paths_2(), o->kind), keys, r, t, p);
     place3(o, p);
     if (o->number == 2) {
         scale(o, 10);
         return;
     }
     if (o->number == 6) {
-        float c[1] = {v[0]};
-        secondary(keys, t, c, 1, 1); // the scale is clamped between its keys
-        scale3(o, 1, c[0], 1);
+        scale3(o, 1, v[0], 1);
         return;
     }
     // Type 3: turned about y by the keys, 90 about x; full alpha for 120 frames, then fading.
@@ -477,7 +519,8 @@ void k27_sized(ObjectView* o) {
     const uint32_t t = opening_clock();
     const Keys keys = keys_by(game_table_opening_sizes_2(), o->item, 5, OPENING_CLOCK_END);
     float v[4];
-    const Track r = run_track(o, keys, t, v, 4, o->number == 5);
+    // Type 4 steps through its keys; type 5's scale is kept between them.
+    const Track r = run_track(o, keys, t, v, 4, o->number == 5 ? CLAMPED : STEPPED);
     if (r == WAITING || r == ENDED) return;
     scale3(o, v[0], v[1], v[2]);
     if (o->number == 5) {
@@ -490,7 +533,7 @@ void k27_sized(ObjectView* o) {
         return;
     }
     float p[3] = {0, 0, 0};
-    path_point(pointer_of(game_table_opening_paths_2(), o->kind), keys, o->opening_key, t, p);
+    key_point(o, pointer_of(game_table_opening_paths_2(), o->kind), keys, r, t, p);
     place3(o, p);
     const uint16_t pic = o->picture;
     if (pic == 39 || pic == 40 || pic == 45 || pic == 46) {
@@ -530,7 +573,10 @@ void k28_along(ObjectView* o) {
     if (r == WAITING || r == ENDED) return;
     const uint8_t* points = pointer_of(game_table_opening_paths_3(), o->kind);
     float p[3] = {0, 0, 0};
-    path_point(points, keys, o->number == 1 ? o->opening_key : 0, t, p);
+    if (o->number == 1)
+        key_point(o, points, keys, r, t, p);
+    else
+        path_point(points, keys, 0, t, p); // type 2 stays at the list's first point
     place3(o, p);
     scale(o, 10);
     if (o->number == 1 && (o->opening_values[0] == 1 || o->opening_values[0] == 2)) {
@@ -569,8 +615,8 @@ void k29_backdrop(ObjectView* o) {
 
 void k29_tilt(ObjectView* o) {
     float v[4];
-    const Track r =
-        run_track(o, keys_at(game_table_opening_tilts_4(), 5, OPENING_CLOCK_END), opening_clock(), v, 4, 0);
+    const Track r = run_track(o, keys_at(game_table_opening_tilts_4(), 5, OPENING_CLOCK_END), opening_clock(),
+                              v, 4, STEPPED);
     if (r == WAITING || r == ENDED) return;
     o->rotation[0] = v[0];
     o->draw_flags |= F_TURN_X;
@@ -580,7 +626,7 @@ void k29_tilt(ObjectView* o) {
 void k29_sized(ObjectView* o) {
     float v[3];
     const Track r = run_track(o, keys_by(game_table_opening_sizes_4(), o->item, 4, OPENING_CLOCK_END),
-                              opening_clock(), v, 3, 0);
+                              opening_clock(), v, 3, STEPPED);
     if (r == WAITING || r == ENDED) return;
     scale3(o, v[0], v[1], v[2]);
     float p[3];
@@ -594,7 +640,7 @@ void k29_moved(ObjectView* o) {
     const uint32_t t = opening_clock();
     float v[3];
     const Track r =
-        run_track(o, keys_by(game_table_opening_sizes_4(), o->item, 4, OPENING_CLOCK_END), t, v, 3, 0);
+        run_track(o, keys_by(game_table_opening_sizes_4(), o->item, 4, OPENING_CLOCK_END), t, v, 3, STEPPED);
     if (r == WAITING || r == ENDED) return;
     place3(o, v);
     if (o->number == 4 && o->picture != 27) {
@@ -607,7 +653,7 @@ void k29_moved(ObjectView* o) {
 void k29_path(ObjectView* o) {
     float v[6];
     const Track r = run_track(o, keys_by(game_table_opening_paths_4(), o->item, 7, OPENING_CLOCK_END),
-                              opening_clock(), v, 6, 0);
+                              opening_clock(), v, 6, STEPPED);
     if (r == WAITING || r == ENDED) return;
     scale3(o, v[0], v[1], v[2]);
     place(o, v[3], v[4], v[5]);
@@ -621,19 +667,24 @@ void k29_path(ObjectView* o) {
 // game's code that no table here holds, so it makes none, and frees itself at the end mark.
 void k29_spawner(ObjectView* o) {
     const Keys keys = keys_at(game_table_opening_spawns_4(), 5, OPENING_FRAME_END);
-    const uint32_t t = opening_clock();
-    uint32_t i = o->opening_key;
-    while (i < MAX_KEYS && key_time(keys, i) != keys.end && t >= key_time(keys, i))
-        ++i;
-    o->opening_key = uint8_t(i);
-    if (key_time(keys, i) == keys.end || i >= MAX_KEYS) free_object(o);
+    Object* object = reinterpret_cast<Object*>(o);
+    for (;;) {
+        const uint8_t before = o->opening_key;
+        if (opening_frame_key_advance(object, keys.p, keys.width, opening_clock(), keys.end)) return;
+        if (o->opening_key == before) break;
+    }
+    if (key_time(keys, o->opening_key) == keys.end || o->opening_key >= MAX_KEYS) free_object(o);
 }
 
+// Type 7: frame keys of opening_sizes_4 {frame, sx, sy, sz}; type 8: those of opening_paths_4
+// {frame, sx, sy, sz, dx, dy, dz}.
 void k29_frames(ObjectView* o) {
     float v[6];
-    const uint32_t width = o->number == 7 ? 4 : 7;
-    const Track r = run_track(o, keys_by(game_table_opening_paths_4(), o->item, width, OPENING_FRAME_END),
-                              frame_count(o), v, width - 1, 0);
+    const int sized = o->number == 7;
+    const uint32_t width = sized ? 4 : 7;
+    const uint8_t* table = sized ? game_table_opening_sizes_4() : game_table_opening_paths_4();
+    const Track r =
+        run_track(o, keys_by(table, o->item, width, OPENING_FRAME_END), frame_count(o), v, width - 1, PLAIN);
     tick(o);
     if (r == WAITING || r == ENDED) return;
     scale3(o, v[0], v[1], v[2]);
@@ -723,16 +774,17 @@ void k30_spawner(ObjectView* o) {
     uint32_t special = 0;
     const uint8_t* moments = game_table_opening_special_moments_5();
     if (game_table_size(moments) >= 4) memcpy(&special, moments, 4);
-    uint32_t i = o->opening_key;
-    while (i < MAX_KEYS && key_time(keys, i) != keys.end && t >= key_time(keys, i)) {
+    // Each row the clock passes makes its two pieces; the key then moves on.
+    for (;;) {
+        const uint32_t i = o->opening_key;
+        if (i >= MAX_KEYS || key_time(keys, i) == keys.end || t < key_time(keys, i)) break;
         const float p[3] = {key_float(keys, i, 1), key_float(keys, i, 2), key_float(keys, i, 3)};
         const int rare = key_time(keys, i) == special;
         make_piece(o, o->layer, 2, 0, rare ? 11 : 48, p);
         make_piece(o, o->layer, 2, 1, rare ? 12 : 49, p);
-        ++i;
+        if (opening_frame_key_advance(reinterpret_cast<Object*>(o), keys.p, keys.width, t, keys.end)) return;
     }
-    o->opening_key = uint8_t(i);
-    if (key_time(keys, i) == keys.end || i >= MAX_KEYS) free_object(o);
+    if (key_time(keys, o->opening_key) == keys.end || o->opening_key >= MAX_KEYS) free_object(o);
 }
 
 void k30_frames(ObjectView* o) {
@@ -876,7 +928,9 @@ void k31_logo(ObjectView* o) {
             for (uint32_t c = 0; c < n; ++c)
                 v[c] = key_float(keys, k - 1, c + 1);
         } else {
-            mix(keys, k, clamp01(fraction(keys, k, frame_count(o))), v, n);
+            for (uint32_t c = 0; c < n; ++c)
+                v[c] = opening_key_value(reinterpret_cast<Object*>(o), keys.p, width, c + 1, frame_count(o));
+            clamp_between(keys, k, v, n);
         }
     }
     if (item0) {

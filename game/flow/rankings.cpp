@@ -63,12 +63,11 @@ enum : int32_t {
     OPTIONS_LEAVE_AT_ONCE = 26,
 };
 
-// The groove texts of the page, and their colours.
-const char* const GROOVE_TEXTS[GROOVES] = {"GR1", "GR2", "GR3", "GR4", "GR5", "GR6", "EX1", "EX2"};
+// The groove texts' colours (the texts are the game's table ranking_groove_texts).
 const int32_t ranking_groove_colours[GROOVES] = {24, 25, 26, 27, 28, 29, 30, 30};
 
 // Faults, each logged once a run.
-enum Fault { FAULT_NO_FOLDER, FAULT_TABLE, FAULTS };
+enum Fault { FAULT_NO_FOLDER, FAULT_TABLE, FAULT_GROOVE_TEXTS, FAULTS };
 int g_logged[FAULTS];
 
 int first_time(Fault f) {
@@ -134,6 +133,17 @@ int settings_unchanged(void) {
            !memcmp(now + 32, kept + 32, 32);
 }
 
+// Groove g's text of the game's table: a reference to its text, read only inside the table (none
+// for a table too short to hold it).
+const char* groove_text(uint32_t g) {
+    const uint8_t* table = game_table_ranking_groove_texts();
+    if (game_table_size(table) < 4 * uint64_t(g + 1)) {
+        if (first_time(FAULT_GROOVE_TEXTS)) log_line("rankings: no groove text %u in the game's table", g);
+        return nullptr;
+    }
+    return scene_text_reference(table, GROOVES, g);
+}
+
 } // namespace
 
 uint8_t* rankings_table(int32_t table) {
@@ -197,7 +207,8 @@ void rankings_draw_page(void) {
         const int32_t y = PAGE_TOP + PAGE_ROW_STEP * k;
         const uint8_t groove = record[5];
         if (groove < GROOVES) {
-            text_queue(248, y, ranking_groove_colours[groove], "%s", GROOVE_TEXTS[groove]);
+            if (const char* text = groove_text(groove))
+                text_queue(248, y, ranking_groove_colours[groove], "%s", text);
             text_queue(292, y, ranking_groove_colours[groove], "-GROOVE");
         }
         static const char* const FIRST_THREE[3] = {" 1st", " 2nd", " 3rd"};

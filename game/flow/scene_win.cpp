@@ -101,17 +101,10 @@ struct QuoteLines {
     const char* line[2];
     int32_t length[2];
 };
-int quote_lines(const uint8_t* file, uint32_t size, int32_t c, int32_t n, QuoteLines* out) {
-    memset(out, 0, sizeof *out);
-    if (!file || c < 0 || c >= FIGHTERS || n < 0 || n >= QUOTES) return 0;
+
+// The lines of the entry at offset entry (entry + 8 inside the file).
+void entry_texts(const uint8_t* file, uint32_t size, QuoteLines* out) {
     int ok = 1;
-    const uint32_t quotes = u32_at(file, size, 0, &ok);
-    const uint32_t counts = u32_at(file, size, 4, &ok);
-    const uint32_t by_quote = u32_at(file, size, uint64_t(quotes) + 4 * uint64_t(c), &ok);
-    out->entry = u32_at(file, size, uint64_t(by_quote) + 4 * uint64_t(n), &ok);
-    const uint32_t count_row = u32_at(file, size, uint64_t(counts) + 4 * uint64_t(c), &ok);
-    if (!ok || uint64_t(count_row) + uint64_t(n) >= size || uint64_t(out->entry) + 8 > size) return 0;
-    out->count = file[count_row + n];
     for (int i = 0; i < 2; ++i) {
         const uint32_t at = u32_at(file, size, uint64_t(out->entry) + 4 * uint64_t(i), &ok);
         if (at >= size) continue; // an empty line
@@ -119,6 +112,28 @@ int quote_lines(const uint8_t* file, uint32_t size, int32_t c, int32_t n, QuoteL
         const uint32_t room = size - at < LANG_TEXT_MAX ? size - at : uint32_t(LANG_TEXT_MAX);
         out->length[i] = int32_t(strnlen(out->line[i], room));
     }
+}
+
+// The offset of the entry of quote n of character c, or -1 when a table lies outside the file.
+int64_t entry_offset(const uint8_t* file, uint32_t size, int32_t c, int32_t n) {
+    int ok = 1;
+    const uint32_t quotes = u32_at(file, size, 0, &ok);
+    const uint32_t by_quote = u32_at(file, size, uint64_t(quotes) + 4 * uint64_t(c), &ok);
+    const uint32_t entry = u32_at(file, size, uint64_t(by_quote) + 4 * uint64_t(n), &ok);
+    return ok ? int64_t(entry) : -1;
+}
+
+int quote_lines(const uint8_t* file, uint32_t size, int32_t c, int32_t n, QuoteLines* out) {
+    memset(out, 0, sizeof *out);
+    if (!file || c < 0 || c >= FIGHTERS || n < 0 || n >= QUOTES) return 0;
+    int ok = 1;
+    const int64_t entry = entry_offset(file, size, c, n);
+    const uint32_t counts = u32_at(file, size, 4, &ok);
+    const uint32_t count_row = u32_at(file, size, uint64_t(counts) + 4 * uint64_t(c), &ok);
+    if (entry < 0 || !ok || uint64_t(count_row) + uint64_t(n) >= size || uint64_t(entry) + 8 > size) return 0;
+    out->entry = uint32_t(entry);
+    out->count = file[count_row + n];
+    entry_texts(file, size, out);
     return 1;
 }
 
@@ -265,16 +280,42 @@ namespace {
 const int32_t TYPED_BASE[2] = {0, 80};
 const int32_t TYPED_ROOM[2] = {80, 84};
 
-// The quote's lines from the game's file, again, for the typing's sources.
-int game_lines(const QuoteState* q, QuoteLines* out) {
-    memset(out, 0, sizeof *out);
-    if (!q->entry || q->line_count < 1 || q->line_count > 2 || quote_text.quote_character < 0) return 0;
-    return quote_lines(game_quote_file(), WIN_QUOTE_SPOT_BYTES, quote_text.quote_character,
-                       quote_text.quote_number, out);
-}
-
 int has_second_line(const QuoteState* q) {
     return q->quote_kind == 0 || q->line_count == 2;
+}
+
+// 1 when p is a byte of the win-quote spot.
+int in_spot(const uint8_t* p) {
+    const uintptr_t start = uintptr_t(game_quote_file()), at = uintptr_t(p);
+    return p && at >= start && at - start < WIN_QUOTE_SPOT_BYTES;
+}
+
+// The quote's lines through its entry in the win-quote spot, from the game memory alone (a
+// state loaded in a fresh program types and shows the same lines). 0 when the quote has no
+// lines or its entry does not lie inside the spot (and out then holds no line).
+int game_lines(const QuoteState* q, QuoteLines* out) {
+    memset(out, 0, sizeof *out);
+    if (q->line_count < 1 || q->line_count > 2 || !in_spot(q->entry)) return 0;
+    const uint8_t* file = game_quote_file();
+    out->entry = uint32_t(q->entry - file);
+    if (uint64_t(out->entry) + 8 > WIN_QUOTE_SPOT_BYTES) return 0;
+    out->count = q->line_count;
+    entry_texts(file, WIN_QUOTE_SPOT_BYTES, out);
+    return 1;
+}
+
+// 1 when line i of the quote's lines (game_lines) is typed and shown: line 1 only for a
+// second speaker or a second line.
+int line_used(const QuoteState* q, const QuoteLines& lines, int i) {
+    return (i == 0 || has_second_line(q)) && lines.line[i];
+}
+
+// The game's own lines copied for printing (QuoteText's second half).
+void keep_game_lines(const QuoteState* q, const QuoteLines& lines) {
+    memset(quote_text.buffer + 1024, 0, 1024);
+    for (int i = 0; i < 2; ++i)
+        if (line_used(q, lines, i))
+            memcpy(quote_text.buffer + 1024 + 512 * i, lines.line[i], size_t(lines.length[i]));
 }
 
 // Line i's next byte to write: inside the line's room of typed_text (a longer line is typed on
@@ -285,18 +326,24 @@ void sync_out(QuoteState* q, int i) {
 }
 
 // Types line i on until 2 bytes or a space are copied; 1 when the line is complete. The bytes
-// come from QuoteText's copy of the line (the same bytes as the file's, read once inside it).
+// come from the line's source in the loaded quote file (line_in); a source outside the
+// win-quote spot (a state's stray bytes) completes the line with nothing more copied.
 int type_some(QuoteState* q, int i) {
-    const char* line = quote_text.buffer + 1024 + 512 * i;
+    static int logged;
     int32_t copied = 0;
     while (q->typed[i] < q->line_length[i] && copied < TYPE_STEP_BYTES) {
-        const char ch = line[q->typed[i]];
+        if (!in_spot(q->lines[i].line_in)) {
+            scene_log_once(&logged,
+                           "win screen: a quote line's source lies outside the quote file; the line ends");
+            q->typed[i] = q->line_length[i];
+            break;
+        }
+        const char ch = char(*q->lines[i].line_in++);
         if (q->typed[i] < TYPED_ROOM[i] - 1) q->typed_text[TYPED_BASE[i] + q->typed[i]] = ch;
         q->typed[i] = int16_t(q->typed[i] + 1);
         ++copied;
         if (ch == ' ') break;
     }
-    if (q->lines[i].line_in) q->lines[i].line_in += copied;
     sync_out(q, i);
     return q->typed[i] >= q->line_length[i];
 }
@@ -319,15 +366,12 @@ void scene_quote_type(void) {
         q->typing_wait = 0;
         q->typed[0] = q->typed[1] = 0;
         q->line_length[0] = q->line_length[1] = 0;
-        memset(quote_text.buffer + 1024, 0, 1024);
         QuoteLines lines;
-        const int have = game_lines(q, &lines);
+        game_lines(q, &lines); // none: no line is used
+        keep_game_lines(q, lines);
         for (int i = 0; i < 2; ++i) {
-            const int used = have && (i == 0 || has_second_line(q)) && lines.line[i];
-            if (used) {
-                q->line_length[i] = int16_t(lines.length[i]);
-                memcpy(quote_text.buffer + 1024 + 512 * i, lines.line[i], size_t(lines.length[i]));
-            }
+            const int used = line_used(q, lines, i);
+            if (used) q->line_length[i] = int16_t(lines.length[i]);
             q->lines[i].line_in = used ? reinterpret_cast<const uint8_t*>(lines.line[i]) : nullptr;
             sync_out(q, i);
         }
@@ -491,6 +535,28 @@ void scene_quote_text_reset(void) {
 
 void scene_quote_state_loaded(void) {
     quote_text.switched_ready = 0;
+    // QuoteText is the host's and no state carries it: which quote the loaded state shows and
+    // its game lines for printing come again from the game memory (the quote's entry in the
+    // loaded file, looked up among the winner's quotes).
+    const QuoteState* q = scene_quote_state();
+    const uint8_t* file = game_quote_file();
+    const uint8_t a = current_character(winner());
+    QuoteLines lines;
+    int32_t number = -1;
+    if (a < FIGHTERS && game_lines(q, &lines))
+        for (int32_t n = 0; n < QUOTES && number < 0; ++n)
+            if (entry_offset(file, WIN_QUOTE_SPOT_BYTES, a, n) == int64_t(lines.entry)) number = n;
+    if (number < 0) {
+        quote_text.quote_character = -1;
+        memset(quote_text.buffer + 1024, 0, 1024);
+        return;
+    }
+    // Another quote than the one chosen here: the language its file was loaded in is not known,
+    // so that the next switch fetches the quote in whichever language is then in force.
+    if (quote_text.quote_character != a || quote_text.quote_number != number) quote_text.quote_language = -1;
+    quote_text.quote_character = a;
+    quote_text.quote_number = number;
+    keep_game_lines(q, lines);
 }
 
 // ---- The parts.
@@ -648,8 +714,8 @@ void member_start(Object* object) {
         if (part == 6 && w->team_size == 2) keep = 1, offset = 2, row = 1;
         if (part == 7 && w->team_size == 3) keep = 1, offset = 3, row = 1;
     } else {
-        keep =
-            !(part == 5 || part == 8 || (part == 7 && w->team_size == 2) || (part == 6 && w->team_size == 3));
+        // Two speakers: part 8 stays beside the kept member part.
+        keep = !(part == 5 || (part == 7 && w->team_size == 2) || (part == 6 && w->team_size == 3));
     }
     if (!keep) {
         obj_free(object);

@@ -183,12 +183,13 @@ static_assert(sizeof(QuoteState) == 232 && offsetof(QuoteState, entry) == 8 &&
 QuoteState* scene_quote_state(void);
 
 // The quote's texts outside the game memory (not in states): what was chosen, and the lines in
-// the other language once the player switched it. The game's fiber and the frame loop, between
-// frames.
+// the other language once the player switched it. Nothing in the game memory is taken from it:
+// the typing reads the loaded quote file, and a loaded state sets it again from the game memory.
+// The game's fiber and the frame loop, between frames.
 struct QuoteText {
-    int32_t quote_character; // -1: no quote chosen since start
+    int32_t quote_character; // -1: no quote chosen since start (or none in a loaded state)
     int32_t quote_number;    // 0-7
-    int32_t quote_language;  // language_english when the quote was chosen
+    int32_t quote_language;  // language_english when the quote was chosen; -1 for a loaded state's
     int32_t switched_ready;  // 1 when the buffer's first half holds the other language's lines
     int32_t switched_lines;  // their count
     // Bytes 0-511 and 512-1023 the switched lines, 1024-1535 and 1536-2047 the game's own.
@@ -210,5 +211,6 @@ void scene_quote_print(void);
 // After a language switch while the game runs (the frame loop, between frames): the same
 // quote from the current language's file into QuoteText; never writes GameMemory.
 void scene_quote_language_refresh(void);
-// A state was loaded: the switched lines belong to another quote.
+// A state was loaded (the game memory is in place): the switched lines are dropped, and the
+// quote's character, number and game lines are found again from the state's QuoteState.
 void scene_quote_state_loaded(void);

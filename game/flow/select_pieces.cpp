@@ -643,17 +643,72 @@ void piece_highlight(Object* object) {
     o->draw_flags |= TINT_FLAG;
 }
 
-// 9: the ratio panel (item / 16 = 0), shown while the side is at cursor kind 2, with the
-// confirm flash toward black.
+// Byte n of a table of bytes, or none (-1) past it (logged once).
+int32_t table_byte(const uint8_t* table, uint32_t n) {
+    if (uint64_t(n) < game_table_size(table)) return table[n];
+    scene_log_once(&g_logged_place, "select: a ratio piece's entry past its table; not shown");
+    return -1;
+}
+
+// The ratio pictures' and marks' entry of (team size, ratio choice, member) in their tables: nine
+// by team size 1-3, three by choice, one by member, as quick_ratios; -1 for none.
+int32_t ratio_entry(const FighterView* f, int32_t side, int32_t member) {
+    const int32_t size = f->team_size, choice = select_work()->ratio_choice[side];
+    if (size < 1 || size > 3 || member >= size || choice > 2) return -1;
+    return 9 * (size - 1) + 3 * choice + member;
+}
+
+// 9: by item / 16, shown while the side's cursor kind is 2: 0 the ratio panel (item mod 16 =
+// side) with the confirm flash toward black; 1 a ratio picture (item mod 16 = side x 3 + member),
+// placed at the quick_ratio_places row of quick_ratio_place_of, turned by the quick_vectors row of
+// quick_ratio_turn_of and pictured by its base picture plus quick_ratio_pictures; 2 a ratio mark
+// (as 1) at the quick_ratio_mark_places row of quick_ratio_marks, 61 units to the right for side
+// 1, hidden for -1. Pictures and marks show for the side's members only.
 void piece_ratio_panel(Object* object) {
     ObjectView* o = as_view(object);
-    const int32_t side = o->kind & 1;
-    o->active = cursor_kind(side) == CURSOR_RATIO && o->kind / 16 == 0;
+    const int32_t which = o->kind / 16;
+    const int32_t side = which == 0 ? o->kind & 1 : ((o->kind % 16) / 3) & 1, member = (o->kind % 16) % 3;
+    o->active = cursor_kind(side) == CURSOR_RATIO && which <= 2;
     if (!o->active) {
         o->select_values[2] = 0;
         return;
     }
-    confirm_flash(o, side, 5);
+    if (which == 0) {
+        confirm_flash(o, side, 5);
+        return;
+    }
+    const int32_t entry = ratio_entry(side_view(side), side, member);
+    if (entry < 0) {
+        o->active = 0;
+        return;
+    }
+    float p[3];
+    if (which == 1) {
+        const int32_t row = table_byte(game_table_quick_ratio_place_of(), uint32_t(entry));
+        const int32_t turn = table_byte(game_table_quick_ratio_turn_of(), uint32_t(entry));
+        const int32_t picture = table_byte(game_table_quick_ratio_pictures(), uint32_t(entry));
+        if (row < 0 || turn < 0 || picture < 0) {
+            o->active = 0;
+            return;
+        }
+        place_row(game_table_quick_ratio_places(), uint32_t(row), p);
+        place_row(game_table_quick_vectors(), uint32_t(turn), o->rotation);
+        int32_t base;
+        memcpy(&base, &o->select_values[0], 4);
+        o->picture = uint16_t(base + picture);
+        o->model = scene_picture_model(gmem_system_picture_refs(), o->picture);
+    } else {
+        const int32_t mark = table_byte(game_table_quick_ratio_marks(), uint32_t(entry));
+        if (mark < 0 || int8_t(mark) < 0) {
+            o->active = 0;
+            return;
+        }
+        place_row(game_table_quick_ratio_mark_places(), uint32_t(mark), p);
+        p[0] += 61.0f * float(side);
+    }
+    o->x = p[0];
+    o->y = p[1];
+    o->z = p[2];
 }
 
 // 1 while the side holds the arrow's direction (0 up, 1 down).
@@ -692,9 +747,44 @@ void piece_stage_arrow(Object* object) {
     arrow_jump(object, direction, arrow_held(side, direction));
 }
 
-// The types without a routine of their own show nothing.
-void piece_not_built(Object* object) {
-    as_view(object)->active = 0;
+// 1 while the side holds the arrow's direction (0 left, 1 right).
+int arrow_held_across(int32_t side, int32_t direction) {
+    const Pad* pad = scene_side_console_pad(side);
+    return pad && (pad->held & (direction ? 0x8 : 0x4));
+}
+
+// 23: the left and right arrows of the ratio, training ratio and handicap steps (item / 16 =
+// side, item mod 2 = direction, (item mod 16) / 2 = 1 the jumping arrow, pushed while its
+// direction is held): the ratio steps' until the side confirms, the handicap's by the side's
+// arrow word (bit 0 left, bit 1 right). Each step places them anew from quick_arrow_places:
+// rows side x 2 + direction for the ratio steps, 4 + side x 2 + direction for the handicap.
+// Object.substate is the set of places taken (0 none, 1 the ratio steps', 2 the handicap's).
+void piece_step_arrow(Object* object) {
+    ObjectView* o = as_view(object);
+    const int32_t side = (o->kind / 16) & 1, direction = o->kind % 2, jumping = (o->kind % 16) / 2 == 1;
+    const int32_t kind = cursor_kind(side);
+    int32_t set = 0, shown = 0;
+    if (kind == CURSOR_RATIO || kind == CURSOR_TRAINING_RATIO) {
+        set = 1;
+        shown = !select_work()->confirmed[side];
+    } else if (kind == CURSOR_HANDICAP) {
+        set = 2;
+        shown = (select_arrow_word(reinterpret_cast<Fighter*>(gmem_fighter(side))) >> direction) & 1;
+    }
+    if (set != o->substate) {
+        o->substate = uint8_t(set);
+        o->stage = 0; // a jump starts again from the new place
+        if (set) {
+            float p[3];
+            place_row(game_table_quick_arrow_places(), uint32_t(4 * (set - 1) + 2 * side + direction), p);
+            o->x = p[0];
+            o->y = p[1];
+            o->z = p[2];
+        }
+    }
+    o->active = shown;
+    if (!shown || !jumping) return;
+    options_arrow_stage(object, arrow_held_across(side, direction), direction ? 1.0f : -1.0f, 0);
 }
 
 typedef void (*PieceRoutine)(Object*);
@@ -722,7 +812,7 @@ const PieceRoutine SelectPieceTypes[PIECE_TYPES] = {
     piece_grid_shade,     // 20
     piece_hidden,         // 21
     piece_special_cover,  // 22
-    piece_not_built,      // 23
+    piece_step_arrow,     // 23
     piece_handicap_still, // 24
     piece_cursor,         // 25
     piece_mode_title,     // 26

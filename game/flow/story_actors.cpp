@@ -449,13 +449,17 @@ void scene_actor_scene(Object* object, uint32_t) {
         keyed(object, P_PLACE | P_SIZE | P_COLOUR, P_SIZE | P_COLOUR);
         return;
     case 1: {
-        float key_colour[4];
-        memcpy(key_colour, o->colour, sizeof key_colour);
+        // The key's own red, green and blue are kept in Object.change; the colour shown is
+        // worked from them each frame, so a key that sets no colour keeps showing the same one.
+        for (int i = 1; i < 4; ++i)
+            o->colour[i] = o->change[i - 1];
         if (!keyed(object, P_COLOUR, P_COLOUR)) return;
+        for (int i = 1; i < 4; ++i)
+            o->change[i - 1] = o->colour[i];
         float row[4];
         if (row_of(TABLES[0].colours, o->count, COLOUR_ROW, row))
             for (int i = 1; i < 4; ++i)
-                o->colour[i] *= row[i];
+                o->colour[i] = o->change[i - 1] * row[i];
         for (int i = 0; i < 3; ++i)
             (&o->x)[i] += o->speed[i];
         o->rotation[0] += o->rotation[1];
@@ -571,20 +575,10 @@ void boss_glow(Object* object, bool b) {
         row_of(t.sizes, 2, PLACE_ROW, o->scale);
         o->second_timer = int16_t(b ? 30 : 30 * o->kind);
     }
-    if (o->value < 2) {
-        o->timer = int16_t(o->timer - 1);
-        if (o->timer <= 0) {
-            o->value += 1;
-            const uint8_t* row = key_row(o, o->value);
-            if (!row || s16_at(row) < 0) {
-                hide_and_free(object);
-                return;
-            }
-            o->timer = s16_at(row);
-            o->active = row[7];
-        }
-        return;
-    }
+    // The keys step all along (the list's end frees the glow); only key 2 is keyed.
+    if (!keyed(object, 0, 0)) return;
+    if (o->value < 2) return;
+    if (o->value == 2) apply_key(o, t.snap, t.interpolated);
     if (o->second_timer > 0) {
         o->second_timer = int16_t(o->second_timer - 1);
         return;
@@ -630,7 +624,10 @@ void scene_actor_boss_a(Object* object, uint32_t) {
         return;
     }
     case 2: {
-        if (o->value < 2 && !keyed(object, props, props)) return;
+        // Keys 0-2 keyed, the later ones only stepped (the list's end frees it); from key 2 on
+        // the wobble sets x.
+        if (!keyed(object, 0, 0)) return;
+        if (o->value <= 2) apply_key(o, props, props);
         if (o->value < 2) return;
         o->second_timer = int16_t(o->second_timer - 1);
         if (o->second_timer <= 0) {

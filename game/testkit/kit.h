@@ -57,7 +57,8 @@
 //
 // 6. Committed state hashes: kit_state_hash() now gives a line's hash and digest for a file of
 //    hashes a test keeps in its data; a later run compares, and on the first differing line
-//    kit_digest_difference names the field ("Fighter P0.x_fixed").
+//    kit_digest_difference names the field ("Fighter P0.x_fixed"). kit_state_hash_value() is the
+//    hash alone, for a hash of every frame between the lines.
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
@@ -238,17 +239,34 @@ KitCheck kit_compare(const std::vector<uint8_t>& first, const std::vector<uint8_
 std::string kit_name_offset(uint32_t offset);
 
 // ---- 6. Committed state hashes.
-// The state now: hash, 16 hex digits of a hash of the committed GameMemory (its host pointers by
-// their save-state tags, so that builds agree) and the host part of a state (state_save_host;
-// "none" while the game stands inside a routine); digest, one hex
-// digit a field of the records the determinism check follows (each fighter's fields, then each
-// other region's fields over all its records), then 8 for the game memory outside those records
-// and 8 for the host part. Equal states give equal lines in every build.
+// The state now: hash, 16 hex digits of a hash of the committed GameMemory and the host part of
+// a state (state_save_host; "none" while the game stands inside a routine); digest, two hex
+// digits a field of the records the determinism check follows (each fighter's fields, then each
+// other region's fields over all its records, each record's fields followed by two of its
+// bytes that no field names), then 8 for the game memory outside those records and 8 for the
+// host part. Every host-pointer word the save state tags (runtime/state_pointers.h)
+// is hashed in its stable form (kit_stable_pointer), so that equal states give equal lines in
+// every build, and a table of the constant image that changes size moves only the hashes of the
+// states that point into it.
 struct KitStateHash {
     std::string hash, digest;
 };
 KitStateHash kit_state_hash(void);
-// What the first differing digit of two digests stands for ("Fighter P0.x_fixed", "Shot.x_fixed
-// (of the 32 in the pool)", "the game memory outside the records", "the host part of the
-// state"); empty when they are equal.
+// The hash of kit_state_hash as a number, without the digest (for a hash every frame).
+uint64_t kit_state_hash_value(void);
+// What the first differing digits of two digests stand for ("Fighter P0.x_fixed", "Shot.x_fixed
+// (of the 32 in the pool)", "Fighter P1 (bytes no field names)", "the game memory outside the
+// records", "the host part of the state"); empty when they are equal.
 std::string kit_digest_difference(const std::string& expected, const std::string& actual);
+// The names of every field whose digits differ, in the digests' order, at most most of them.
+std::vector<std::string> kit_digest_differences(const std::string& expected, const std::string& actual,
+                                                size_t most);
+// The stable form of a host-pointer word: a pointer into the block as its save-state tag, a
+// pointer into the constant image as the table that holds it (its name, or its place in the
+// name table for a table without one) and the offset into that table, a word of
+// STATE_POINTER_MIN or more that points elsewhere (a fault the save state refuses) as its
+// distance from the block's start; a smaller word as it is.
+uint64_t kit_stable_pointer(uint64_t word);
+// A stable pointer named ("block+0x1A0", "quick_sines+12", "elsewhere, block+26000000");
+// empty for a word of no stable form.
+std::string kit_name_stable_pointer(uint64_t stable);

@@ -213,14 +213,18 @@ std::vector<uint8_t> file2(const KitFighter& k) {
         const uint32_t second_tables[5] = {tables[0], tables[1], tables[2], tables[3], place(second)};
         put_u32(out, 0x20, place_list(second_tables));
     }
-    // The box sets: each number one BoxSet row over the same sets, first hurt table and hits.
-    std::vector<uint8_t> row(12, 0);
-    put_u32(row, 0, sets_at);
-    put_u32(row, 4, tables[0]);
-    put_u32(row, 8, tables[4]);
+    // The box sets: each number its BoxSet rows over the same sets, first hurt table and hits.
+    std::vector<uint8_t> rows;
+    for (int r = 0; r < k.box_set_rows; ++r) {
+        std::vector<uint8_t> row(12, 0);
+        put_u32(row, 0, sets_at);
+        put_u32(row, 4, tables[0]);
+        put_u32(row, 8, tables[4]);
+        append(rows, row.data(), row.size());
+    }
     std::vector<uint32_t> set_rows;
     for (int i = 0; i < k.box_sets; ++i)
-        set_rows.push_back(place(row));
+        set_rows.push_back(place(rows));
     const uint32_t set_table_at = place(std::vector<uint8_t>(4 * set_rows.size(), 0));
     if (!k.throw_positions.empty()) {
         uint32_t victims[48] = {};

@@ -121,7 +121,8 @@ struct KitFighter {
     std::vector<KitBox> hurt_boxes[3]; // row 0 unused (index 0 is "absent")
     std::vector<KitBox> body_boxes;    // row 0 unused
     std::vector<KitHit> hits;          // row 0 unused (frames that do not attack)
-    int box_sets = 1;                  // box-set numbers, each one row over the above
+    int box_sets = 1;                  // box-set numbers, each of box_set_rows rows over the above
+    int box_set_rows = 1;
     // A second list of the five box tables (the same hurt boxes and body boxes, these hits),
     // named by a ninth header word of file 2 (at +0x20); empty: file 2 has none.
     std::vector<KitHit> second_hits;

@@ -18,6 +18,7 @@ Pristine g_pristine;
 void keep_pristine(void) {
     if (g_pristine.kept) return;
     g_pristine.kept = 1;
+    game_data_place_pointers(); // the program's image holds them before any fixture
     g_pristine.image.assign(game_data_image.bytes, game_data_image.bytes + sizeof game_data_image.bytes);
     for (const GmemInitRow& row : gmem_init_rows)
         g_pristine.rows.emplace_back(row.bytes, row.bytes + row.length);

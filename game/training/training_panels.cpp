@@ -83,6 +83,7 @@ struct PanelRecords {
     uint16_t attacks_seen[2]; // the attack counters at the frame before
     uint8_t levels_before[2]; // state byte 2 at the frame before
     uint8_t was_airborne[2];  // airborne since the side was last free
+    uint8_t air_attack[2];    // attacked in the air since the side was last free
     int32_t action_mark[2];   // the side's last entry carries the action mark
     uint32_t frame_number;    // frames gathered (the input logs count each)
     int32_t throw_at[2];      // frame_number of a throw attempt's first active frame, -1 none
@@ -267,6 +268,19 @@ void input_step(int side) {
     g.words_before[side] = word;
 }
 
+// The fighter's latest shot is out and live.
+bool projectile_active(const FighterView* f) {
+    const uint8_t* shot = static_cast<const uint8_t*>(f->projectile);
+    return f->projectiles > 0 && shot && gmem_holds_data(shot, 3) &&
+           view(reinterpret_cast<const Fighter*>(shot))->active != 0;
+}
+
+// An attack in the air: a normal attack, a special or a super (state byte 2 of 5 or 7 to 9).
+bool air_attack(const FighterView* f) {
+    const uint8_t l2 = f->state[2];
+    return f->airborne && f->state[1] == 0 && (l2 == 5 || (l2 >= 7 && l2 <= 9));
+}
+
 int classify(int side) {
     Fighter* fighter = training_fighter(side);
     const FighterView* f = view(fighter);
@@ -283,14 +297,25 @@ int classify(int side) {
     if (free_to_act(fighter)) {
         g.action_active[side] = 0;
         const int last = g.last_code[side];
-        return last == 0 || last == 1 ? 1 : last == 11 ? 4 : last;
+        return last == 0 || last == 1 || f->hit_freeze ? 1 : last == 11 ? 4 : last;
     }
-    // Active: an attack box on the animation frame, a range tested or a hold started.
-    if (g.noted_active[side] || frame_byte(f, FRAME_ATTACK_BOX) > 0) g.action_active[side] = 1;
-    if (l1 == 0 && l2 == 3) return 7;
+    // Active: an attack box on the animation frame, a live projectile, a range tested or a hold
+    // started.
+    const bool active = g.noted_active[side] || frame_byte(f, FRAME_ATTACK_BOX) > 0 || projectile_active(f);
+    if (active) g.action_active[side] = 1;
+    if (l1 == 2) {
+        // A throw: active while the other is in no throw role or lies down.
+        const FighterView* other = fighter_view(side ^ 1);
+        if (active || other->throw_role == 0 || other->state[1] == 3) {
+            g.action_active[side] = 1;
+            return 3;
+        }
+        return g.action_active[side] ? 4 : 2;
+    }
+    if (l1 == 0 && l2 == 3) return g.air_attack[side] ? 4 : 7;
     if (l1 == 0 && (l2 == 9 || l2 == 16)) return 8;
     if (l1 == 0 && (l2 == 10 || l2 == 14 || l2 == 19)) return 9;
-    if (g.noted_active[side] || frame_byte(f, FRAME_ATTACK_BOX) > 0) return 3;
+    if (active) return 3;
     return g.action_active[side] ? 4 : 2;
 }
 
@@ -527,9 +552,10 @@ void ring_step(void) {
     tech_step(1);
     const int slot = g.ring.count;
     for (int s = 0; s < 2; s++) {
+        const int32_t was_active = g.action_active[s];
         const int code = classify(s);
         const FighterView* f = fighter_view(s);
-        if (f->state[1] == 2 && code == 3 && g.last_code[s] != 3) {
+        if (f->state[1] == 2 && code == 3 && g.last_code[s] != 3 && !was_active) {
             g.throw_at[s] = int32_t(g.frame_number);
             g.throw_slot[s] = slot;
         }
@@ -690,6 +716,13 @@ void training_gather_frame(void) {
     if (training) player_log_step();
     ring_step();
     for (int s = 0; s < 2; s++) {
+        // What the side's action did is forgotten once it is free, pauses included.
+        if (free_to_act(training_fighter(s))) {
+            g.action_active[s] = 0;
+            g.air_attack[s] = 0;
+        } else if (air_attack(fighter_view(s))) {
+            g.air_attack[s] = 1;
+        }
         g.cancel[s] = cancel_state(s);
         g.was_contact[s] = fighter_view(s)->hit != nullptr;
         g.levels_before[s] = fighter_view(s)->state[2];

@@ -344,7 +344,7 @@ int training_build_steps(Fighter* fighter, const ReversalRow* row, int able, Tra
         out->command_kind = 1;
         out->motion = number;
         out->recognizer_word = motion[2] == 2 ? 1 : motion[2] == 1 ? (kick ? 0x70 : 0x700) : button;
-        if (row->roll_cancel && (groove == 0 || groove == 1 || groove == 4) && able) add(0x110, 1);
+        if (row->roll_cancel && training_action_takes_move(groove) && able) add(0x110, 1);
         out->command_step = out->count;
         add(uint16_t(word | uint8_t(motion[3])), 3);
         return 1;
@@ -376,7 +376,7 @@ int training_build_steps(Fighter* fighter, const ReversalRow* row, int able, Tra
             out->command_kind = 2;
             add(word, 1);
             add(word, 12);
-        } else if (row->variant == 2 && groove > 1) {
+        } else if (row->variant == 2 && training_groove_small_jump(groove)) {
             add(word, 1);
             add(0, 12);
         } else {

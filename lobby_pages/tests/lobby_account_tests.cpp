@@ -77,6 +77,11 @@ TEST_F(LobbyAccount, TheTopRanksDayBarIsPurpleDuringAPeriodAndFullRedWithout) {
     lobbypage_account_card();
     EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_BOX, ui_rgba(0xFFB0A0, 255)), 1);
     EXPECT_EQ(count_kind(UI_SHAPE_ROUNDED_BOX, ui_rgba(0xD7B0FF, 255)), 0);
+    for (int i = 0; i + 5 < list.vertex_count; i += 6) {
+        if (list.vertices[i].colour1 == ui_rgba(0xFFB0A0, 255)) {
+            EXPECT_EQ(list.vertices[i].colour2, ui_rgba(LOBBY_RED, 255)) << "blending to the pages' red";
+        }
+    }
     lobby.rank = LobbyRank{1, 48, 30, 0, 1, 48, MenuTestInput::now - 5};
     begin();
     EXPECT_DOUBLE_EQ(lobbypage_day_bar(&purple), 0) << "the period's deadline passed";
@@ -174,6 +179,38 @@ TEST_F(LobbyAccount, TheHeadersRateChipAndHoldRing) {
     EXPECT_TRUE(drawn("ONLINE", UI_GOLD));
     EXPECT_DOUBLE_EQ(find("ONLINE")->left, 40);
     EXPECT_EQ(find("ONLINE")->size, 38);
+    EXPECT_EQ(find("ONLINE")->shadow, UI_SHADOW_SOFT) << "the title's shadow style 2";
+}
+
+// "Ready" and "Not ready" cross-fade by the seat's transition value: for a ready player "Ready"
+// comes in from the seat's outer edge while "Not ready" moves toward the middle; for a player who
+// is not ready, or stopped being, the two swap these roles.
+TEST_F(LobbyAccount, ReadyAndNotReadySlideTheirWaysInBothDirections) {
+    const double t = 0.5, e = ui_ease_out(t);
+    struct Case {
+        int ready, side;
+        double ready_at, not_ready_at; // where each text begins (left seat) or ends (right seat)
+        double ready_opacity;
+    } cases[] = {
+        {1, 0, 208 - 12 * (1 - e) + 19, 208 + 12 * e, t},
+        {0, 0, 208 + 12 * e + 19, 208 - 12 * (1 - e), 1 - t},
+        {1, 1, 592 + 12 * (1 - e), 592 - 12 * e, t},
+        {0, 1, 592 - 12 * e, 592 + 12 * (1 - e), 1 - t},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ready " << c.ready << ", side " << c.side);
+        lobby.room.ready_count = c.ready;
+        snprintf(lobby.room.ready[0], LOBBY_NAME_SIZE, "%s", lobby.people[2].name);
+        begin();
+        lobbypage_seat(100, 300, 600, lobby.people[2].name, c.side, 0, t);
+        const LobbyTextRun* ready = find("Ready");
+        const LobbyTextRun* not_ready = find("Not ready");
+        ASSERT_TRUE(ready && not_ready);
+        EXPECT_NEAR(c.side == 0 ? ready->left : ready->right, c.ready_at, 1e-9);
+        EXPECT_NEAR(c.side == 0 ? not_ready->left : not_ready->right, c.not_ready_at, 1e-9);
+        EXPECT_NEAR(ready->opacity, c.ready_opacity, 1e-9);
+        EXPECT_NEAR(not_ready->opacity, 1 - c.ready_opacity, 1e-9);
+    }
 }
 
 TEST_F(LobbyAccount, SeatsShowTheHostsChangesAndOnlyOthersLatencies) {

@@ -52,6 +52,27 @@ TEST_F(LobbyCards, CardToCardTheOldFadesOutSlidingDownTheNewFadesInRisingAndTheD
     EXPECT_EQ(lobbypage_card_closed_ms, MenuTestInput::now - 170) << "the page's highlight fades in from it";
 }
 
+TEST_F(LobbyCards, WhileACardClosesTheNextCardsHighlightStillGlidesFromButtonToButton) {
+    const OnlineCardItem items[] = {{118, 0}, {119, 0}};
+    view.items = items;
+    view.item_count = 2;
+    view.selected = 0;
+    frame(3);
+    frame(3, 300);
+    frame(6); // the kick card closes over 170 ms while the leave card opens
+    const LobbyFocus& f = lobbypage_focus_state;
+    const double yes = f.current[0];
+    view.selected = 1;
+    frame(6);
+    EXPECT_DOUBLE_EQ(f.current[0], yes) << "the glide starts where the highlight stands";
+    frame(6, 45);
+    ASSERT_EQ(lobbypage_card_animation.closing_card, 3) << "still closing";
+    EXPECT_GT(f.current[0], yes);
+    EXPECT_LT(f.current[0], f.target[0]) << "half-way, not jumped";
+    frame(6, 60);
+    EXPECT_DOUBLE_EQ(f.current[0], f.target[0]);
+}
+
 TEST_F(LobbyCards, TheReportCardComesAndGoesAtOnceAndAPageChangeTakesTheDimAway) {
     const LobbyCardAnimation& a = lobbypage_card_animation;
     frame(0);

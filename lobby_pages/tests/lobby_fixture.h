@@ -28,7 +28,7 @@ inline const LobbyClock SAME_CLOCK = {MenuTestInput::clock, [](unsigned) {}};
 // One text as the pages drew it: the string, its size, style, colour and alignment, where it
 // was drawn and its box (the drawn width placed by the alignment, the size about the line's
 // middle), all in design units of its canvas; the canvas's shift from the 1920 x 1080 page's
-// (a page canvas there starts at pixel 240) and the list's opacity.
+// (a page canvas there starts at pixel 240), the list's opacity and the text's shadow style.
 struct LobbyTextRun {
     std::string text;
     double size;
@@ -38,6 +38,7 @@ struct LobbyTextRun {
     int32_t align;
     double shift, opacity;
     double left, top, right, bottom;
+    int32_t shadow;
 };
 
 class LobbyPagesTest : public MenuTest {
@@ -134,7 +135,7 @@ class LobbyPagesTest : public MenuTest {
                                                          : t->x;
         seen().push_back(LobbyTextRun{t->text, t->size, t->style, t->x, t->y, t->colour, t->alpha, t->align,
                                       t->origin_x - 240, t->opacity, left, t->y - t->size / 2,
-                                      left + t->width, t->y + t->size / 2});
+                                      left + t->width, t->y + t->size / 2, t->shadow});
     }
     // The quads drawn with exactly this packed colour.
     int quads_of(uint32_t colour) const {

@@ -4,8 +4,11 @@
 #include "lobby_pages/tests/lobby_fixture.h"
 
 #include "lobby_pages/lobby_cards.h"
+#include "lobby_pages/lobby_ui.h"
+#include "replays/replay_test_seams.h"
 
 #include "online/lobby_internal.h"
+#include "online/lobby_test.h"
 
 namespace {
 
@@ -443,6 +446,72 @@ TEST_F(LobbyFade, TheOfferFractionAndTheSearchPhaseComeFromTheirTimes) {
     lobby_ui.search_started = MenuTestInput::now - 1700 - 425;
     lobby_page_frame();
     EXPECT_DOUBLE_EQ(lobby_page_view()->searching_phase, 0.25);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_replay_texts;
+
+TEST_F(LobbyFade, APlayersReplaysCardDrawsItsRowsThroughTheReplaysPagesDrawerInPlaceOfThePage) {
+    LobbyReplaysCard& c = lobby_replays_card;
+    c = LobbyReplaysCard{};
+    snprintf(c.subject, sizeof c.subject, "Corvane");
+    const char* names[2][2] = {{"Corvane", "Ysolde"}, {"Bramwick", "Corvane"}};
+    for (int i = 0; i < 2; i++) {
+        replay_head_clear(&c.rows[i].head);
+        snprintf(c.rows[i].head.players[0], sizeof c.rows[i].head.players[0], "%s", names[i][0]);
+        snprintf(c.rows[i].head.players[1], sizeof c.rows[i].head.players[1], "%s", names[i][1]);
+        c.rows[i].valid = 1;
+    }
+    c.rows[1].saved = 1;
+    c.row_count = 2;
+    c.complete = 1;
+    online_menu.card = LOBBY_CARD_REPLAYS;
+    g_replay_texts.clear();
+    replay_page_text_watch_for_tests([](const ReplayPageText* t) { g_replay_texts.push_back(t->text); });
+    seen().clear();
+    ui_list_begin(&menu_draw_state.list, 1920, 1080);
+    lobby_page_frame();
+    replay_page_text_watch_for_tests(nullptr);
+    auto has = [](const char* text) {
+        for (const std::string& t : g_replay_texts)
+            if (t == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Ysolde")) << "the first row";
+    EXPECT_TRUE(has("Bramwick")) << "the second row";
+    EXPECT_TRUE(has("Corvane")) << "the player's name as the list's title";
+    EXPECT_TRUE(has("Saved")) << "the saved row's tag";
+    EXPECT_FALSE(has("Delete")) << "no deleting a lobby's replay";
+    EXPECT_TRUE(seen().empty()) << "none of the lobby page's own texts";
+    c = LobbyReplaysCard{};
+}
+
+TEST_F(LobbyFade, LeavingTheRoomPageWipesItsTypedPasswordAndForgetsTheLeavingMark) {
+    static std::vector<std::string> wiped;
+    wiped.clear();
+    lobby_test_hooks.wiped = [](const void*, size_t, const char* what) { wiped.push_back(what); };
+    online_menu.lobby_state = LOBBY_PAGE_ROOM;
+    snprintf(lobby_ui.room_password, sizeof lobby_ui.room_password, "tulip");
+    lobby_actions.leaving_room = 1;
+    lobby_page_frame();
+    lobby_page_frame();
+    EXPECT_STREQ(lobby_ui.room_password, "tulip") << "kept on the room page";
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
+    lobby_page_frame();
+    EXPECT_EQ(lobby_actions.leaving_room, 0);
+    const char zero[sizeof lobby_ui.room_password] = {};
+    EXPECT_EQ(memcmp(lobby_ui.room_password, zero, sizeof zero), 0) << "every byte wiped";
+    EXPECT_EQ(wiped, std::vector<std::string>{"the room password field"});
+    // A password typed on the home page's create-room card stays while the home page shows.
+    online_menu.card = LOBBY_CARD_CREATE_ROOM;
+    snprintf(lobby_ui.room_password, sizeof lobby_ui.room_password, "lilac");
+    lobby_page_frame();
+    lobby_page_frame();
+    EXPECT_STREQ(lobby_ui.room_password, "lilac");
+    lobby_test_hooks.wiped = nullptr;
 }
 
 } // namespace

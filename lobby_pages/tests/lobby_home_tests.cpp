@@ -201,6 +201,19 @@ TEST_F(LobbyHome, LeavingTheLeaderboardForRoomsSlidesTheOldBodyRightAndTheNewRow
     EXPECT_DOUBLE_EQ(find("HOST")->opacity, 1);
 }
 
+TEST_F(LobbyHome, TheOutgoingLeaderboardIsDrawnFromTheRowsItShowedLast) {
+    const std::string first = lobby.ranking.entries[0].name;
+    show_list(3, 156, 20);
+    frame();
+    snprintf(lobby.ranking.entries[0].name, LOBBY_NAME_SIZE, "Latecomer");
+    show_list(0, 106, 20);
+    frame(50);
+    frame(40);
+    ASSERT_TRUE(find("RANK")) << "the old leaderboard still drawn";
+    EXPECT_TRUE(find(first)) << "its rows as they were";
+    EXPECT_FALSE(find("Latecomer")) << "not the lobby's newer list";
+}
+
 TEST_F(LobbyHome, TheRoomPageSlidesItsBodiesAsBlocks) {
     room_of({lobby.own_name, "Tester"});
     view.page_state = LOBBY_PAGE_ROOM;

@@ -237,7 +237,8 @@ TEST_F(LobbyRanks, TheLeaderboardListsItsRowsOrSaysItIsEmpty) {
     EXPECT_EQ(lobbypage_list_drawn.rows_drawn, 11);
     EXPECT_EQ(lobbypage_list_drawn.highlight_placed, 1);
     EXPECT_EQ(lobbypage_list_drawn.scroll_bar, 1);
-    EXPECT_DOUBLE_EQ(lobbypage_list_drawn.highlight_y, 290 + 70 * 9) << "the 12th kept in view: rows 3 to 12";
+    EXPECT_DOUBLE_EQ(lobbypage_list_drawn.highlight_y, 290 + 70 * 8)
+        << "the 12th kept in view a row from the edge: rows 4 to 13";
     const char* const EMPTY = "No ranked players yet.";
     EXPECT_FALSE(find(EMPTY));
     lobby.ranking.count = 0;

@@ -103,6 +103,17 @@ TEST_F(LobbyReport, AnUnavailableOptionReadsNoneInGreyWithoutChevrons) {
     EXPECT_LT(count_kind(UI_SHAPE_LINE), chevrons_all);
 }
 
+TEST_F(LobbyReport, ASelectedOptionRowDrawsOneGemTheHighlights) {
+    // A gem's heart: its inner diamond from pale to full gold.
+    auto gems = [&] { return quads_of(ui_rgba(0xFFF07A, 255)); };
+    view.selected = 0; // the text box: no row highlighted
+    draw_form();
+    const int without = gems();
+    view.selected = 1; // the Screenshot row
+    draw_form();
+    EXPECT_EQ(gems(), without + 1);
+}
+
 TEST_F(LobbyReport, NoForTheScreenshotVeilsTheThumbnailButKeepsIt) {
     const uint32_t pixels[4] = {0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030};
     view.report_picture = ui_picture_add(2, 2, pixels);

@@ -1,8 +1,10 @@
 // The main menu's tiles, kind choice, descriptions and hiding, and the random menu music.
 #include "menus/tests/menu_fixture.h"
 
+#include "lobby_pages/lobby_pages.h"
 #include "menus/menu_game.h"
 #include "menus/menu_main.h"
+#include "online/online_menu.h"
 #include "records_views.h"
 #include "runtime/game.h"
 #include "runtime/gmem_places.h"
@@ -155,6 +157,56 @@ TEST_F(MenuMain, TheKindChoiceRunsBackTwiceAsFastAsItOpened) {
     game()->play_mode = 3;
     menu_main_update();
     EXPECT_EQ(menu_main_state.counter, 48);
+}
+
+TEST_F(MenuMain, TheChosenKindsGlowRampsOverTwelveFramesUnlessTheKindMoved) {
+    game()->play_mode = 2; // VERSUS: the kinds on tiles 5, 3 and 4
+    game()->team_mode = 1;
+    kind_choice(1);
+    auto smooth = [](double x) { return x * x * (3 - 2 * x); };
+    for (int frame = 1; frame <= 50; frame++) {
+        menu_main_update();
+        const MenuMainTile& t = menu_main_state.tiles[3];
+        const double g = frame <= 38 ? 0 : smooth((frame - 38) / 12.0);
+        if (g > 0) {
+            SCOPED_TRACE(frame);
+            EXPECT_DOUBLE_EQ(t.glow, g);
+            EXPECT_EQ(t.fill, ui_colour_lerp(0xBD9000, 0xFEC70A, g));
+        }
+    }
+    EXPECT_DOUBLE_EQ(menu_main_state.tiles[3].glow, 1);
+    game()->team_mode = 2; // the kind moves: its tile glows whole at once
+    menu_main_update();
+    EXPECT_DOUBLE_EQ(menu_main_state.tiles[4].glow, 1);
+    EXPECT_EQ(menu_main_state.tiles[3].style, 0);
+}
+
+TEST_F(MenuMain, TheOnlinePagesHideItWhileTheirWhiteCoversItAndWhileTheyShow) {
+    lobby_pages_reset_for_tests();
+    online_menu.lobby_state = LOBBY_PAGE_HOME;
+    EXPECT_EQ(menu_main_hidden_by_online(), 0) << "no online pages";
+    lobby_page_enter(); // the fade to white before the pages
+    ASSERT_EQ(lobby_white_fade.state, 1);
+    for (int state : {0, 3, 4, 5}) {
+        online_menu.lobby_state = state;
+        EXPECT_EQ(menu_main_hidden_by_online(), 0) << "under the white fade's start, page state " << state;
+    }
+    online_menu.lobby_state = LOBBY_PAGE_SIGN_IN; // a form: the white hold ends at once
+    while (lobby_white_fade.state == 1)
+        lobby_page_fade_step();
+    EXPECT_EQ(menu_main_hidden_by_online(), 1) << "white";
+    lobby_page_fade_step();
+    ASSERT_EQ(lobby_white_fade.state, 0);
+    for (int state : {0, 1, 4, 5}) {
+        online_menu.lobby_state = state;
+        EXPECT_EQ(menu_main_hidden_by_online(), 1) << "the pages shown, page state " << state;
+    }
+    lobby_page_leave();
+    EXPECT_EQ(menu_main_hidden_by_online(), 1) << "fading to white";
+    while (lobby_white_fade.state == 3)
+        lobby_page_fade_step();
+    ASSERT_EQ(lobby_white_fade.state, 4);
+    EXPECT_EQ(menu_main_hidden_by_online(), 0) << "the white clearing over the menu";
 }
 
 TEST_F(MenuMain, ItHidesOnceWhenTheGameLeavesItsModeSelect) {

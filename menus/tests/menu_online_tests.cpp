@@ -8,6 +8,8 @@
 
 #include "online/lobby_internal.h"
 #include "lobby_pages/lobby_page.h"
+#include "lobby_pages/lobby_page_view.h"
+#include "menus/menu_draw.h"
 #include "online/lobby_test.h"
 #include "lobby_pages/lobby_ui.h"
 
@@ -346,6 +348,85 @@ TEST_F(MenuOnline, ReadyIsHeldBackTwoSecondsAndTheStepBehindTheWindowQuitsOrUpda
     online_menu.quit_request = 1; // the updater started
     EXPECT_EQ(menu_inactive_step(), (int)MENU_RESULT_QUIT);
     EXPECT_EQ(lobby_white_fade.overlay, 13);
+}
+
+// The labels of the online pages' key hints as they stand.
+std::vector<std::string> hint_labels(void) {
+    KeyHint hints[MENU_HINTS];
+    const int n = menu_online_key_hints(hints, MENU_HINTS);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; i++)
+        out.push_back(hints[i].label);
+    return out;
+}
+
+bool hints_hold(const char* label) {
+    const std::vector<std::string> labels = hint_labels();
+    return std::find(labels.begin(), labels.end(), label) != labels.end();
+}
+
+TEST_F(MenuOnline, TheHostsEditingOfTheRoomHidesReadyAndShowsBackUntilItEnds) {
+    online(5);
+    online_menu.tab = 0;
+    frame(); // the pages' first snapshot taken: the room below stays
+    snprintf(lobby_ui_snapshot.own_name, sizeof lobby_ui_snapshot.own_name, "Selfname");
+    lobby_ui_snapshot.room.id = 7;
+    snprintf(lobby_ui_snapshot.room.name, LOBBY_NAME_SIZE, "Selfname");
+    members({"Selfname", "Second"});
+    lobby_build_card_items(); // as the drawing does each frame
+    EXPECT_EQ(online_menu.room_edit, 0);
+    EXPECT_TRUE(hints_hold("Ready"));
+    EXPECT_TRUE(hints_hold("Edit"));
+    EXPECT_TRUE(hints_hold("Leave room"));
+    press(RAW_D); // the settings rows
+    EXPECT_EQ(online_menu.room_edit, 1) << "the program's own room edit";
+    EXPECT_FALSE(hints_hold("Ready"));
+    EXPECT_FALSE(hints_hold("Edit"));
+    EXPECT_FALSE(hints_hold("Leave room"));
+    const std::vector<std::string> editing = hint_labels();
+    EXPECT_EQ(std::count(editing.begin(), editing.end(), std::string("Back")), 2) << "D and back";
+    press(RAW_BACKSPACE); // back hides the rows again
+    EXPECT_EQ(online_menu.room_edit, 0);
+    EXPECT_TRUE(hints_hold("Ready"));
+    // A guest's D shows no rows: no room edit.
+    snprintf(lobby_ui_snapshot.room.name, LOBBY_NAME_SIZE, "Second");
+    press(RAW_D);
+    EXPECT_EQ(online_menu.room_edit, 0);
+}
+
+TEST_F(MenuOnline, APlayersReplaysCardHintsTheResultAndSaveKeysOfItsSelectedRow) {
+    online(4, LOBBY_CARD_REPLAYS);
+    lobby_replays_card = LobbyReplaysCard{};
+    EXPECT_EQ(hint_labels(), std::vector<std::string>{"Back"}) << "no rows yet";
+    lobby_replays_card.row_count = 2;
+    lobby_replays_card.rows[1].result_shown = 1;
+    EXPECT_EQ(hint_labels(), (std::vector<std::string>{"Show result", "Save", "Back"}));
+    lobby_replays_card.selected = 1;
+    EXPECT_EQ(hint_labels(), (std::vector<std::string>{"Hide result", "Save", "Back"}));
+    KeyHint hints[MENU_HINTS];
+    ASSERT_EQ(menu_online_key_hints(hints, MENU_HINTS), 3);
+    EXPECT_EQ(hints[0].pad, PAD_X);
+    EXPECT_EQ(hints[1].pad, PAD_Y);
+    port_settings.japanese = 1;
+    EXPECT_EQ(hint_labels()[1], "Save replay") << "translated when drawn";
+    lobby_replays_card = LobbyReplaysCard{};
+}
+
+TEST_F(MenuOnline, TheAccountCardOpenedByTheHoldShowsNoOldMessage) {
+    online(4);
+    frame();
+    lobby_show_message("Windows Firewall lets the game through now.", 0);
+    frame();
+    for (int i = 0; i < 7; i++) {
+        frame(RAW_A);
+        advance_ms(84);
+    }
+    ASSERT_EQ(online_menu.card, LOBBY_CARD_ACCOUNT);
+    EXPECT_STREQ(lobby_ui.message, "");
+    lobby_build_card_items();
+    ui_list_begin(&menu_draw_state.list, 1920, 1080);
+    lobby_page_frame();
+    EXPECT_STREQ(lobby_page_view()->message, "") << "the card draws no message";
 }
 
 // ---- The key hints.

@@ -1,6 +1,6 @@
 // The REPLAYS page: its lists newest first, heads read as rows come into view, shown.txt, copies
-// among the saved, deletion, the rows' texts, the scroll bar, the delete card, the fades and the
-// faces' pictures.
+// among the saved, deletion, the rows' texts, the scroll bar, the card's round lines, the delete
+// card, the fades and the faces' pictures.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,8 +14,11 @@
 #include "menus/menu_state.h"
 #include "replays/replay_page.h"
 #include "replays/replay_setup.h"
+#include "replays/replay_test_seams.h"
 #include "replays/tests/replay_test_support.h"
 #include "replays/tests/scripted_match.h"
+#include "runtime/gmem.h"
+#include "runtime/gmem_places.h"
 #include "runtime/match.h"
 #include "base/cfg.h"
 #include "shell/app_connect.h"
@@ -23,22 +26,51 @@
 #include "base/run_words.h"
 #include "base/tests/test_files.h"
 #include "shell/tests/window_test_support.h"
+#include "ui/ui_canvas.h"
 #include "ui/ui_list.h"
 
 namespace {
 
 using namespace replay_test;
 
-std::string a_replay(uint32_t frames, int winner = 0) {
+std::string replay_of(const ReplayHead& h) {
     MatchSetupRecord setup;
     scripted_setup(&setup, 3);
+    Container c;
+    c.head = head_text(h);
+    c.body = body_text(setup, std::to_string(h.frames) + " 0 0\n");
+    return container_bytes(c);
+}
+
+std::string a_replay(uint32_t frames, int winner = 0) {
     ReplayHead h = local_head(frames);
     h.winner = winner;
     h.decided = 1;
-    Container c;
-    c.head = head_text(h);
-    c.body = body_text(setup, std::to_string(frames) + " 0 0\n");
-    return container_bytes(c);
+    return replay_of(h);
+}
+
+// The texts the page's drawing drew, as its watch told them.
+struct Drawn {
+    std::string text;
+    double size, x, y;
+    uint32_t colour;
+    int32_t align;
+};
+std::vector<Drawn> g_drawn;
+void watch(const ReplayPageText* t) {
+    g_drawn.push_back(Drawn{t->text, t->size, t->x, t->y, t->colour, t->align});
+}
+std::vector<Drawn> drawn_at(double y) {
+    std::vector<Drawn> out;
+    for (const Drawn& d : g_drawn)
+        if (d.y == y) out.push_back(d);
+    return out;
+}
+// The first text drawn that reads text (at x, when given).
+const Drawn* drawn_text(const std::string& text, double x = -1) {
+    for (const Drawn& d : g_drawn)
+        if (d.text == text && (x < 0 || d.x == x)) return &d;
+    return nullptr;
 }
 
 struct ReplayPage : testing::Test {
@@ -55,8 +87,18 @@ struct ReplayPage : testing::Test {
         language_english = 1;
     }
     void TearDown() override {
+        replay_page_text_watch_for_tests(nullptr);
+        g_drawn.clear();
         replay_page_close();
         menu_state = MenuState{};
+    }
+    // One frame of the page drawn into the menu's list, its texts watched.
+    void draw(void) {
+        g_drawn.clear();
+        replay_page_text_watch_for_tests(watch);
+        ui_list_begin(&menu_draw_state.list, 1440, 1080);
+        replay_page_draw();
+        replay_page_text_watch_for_tests(nullptr);
     }
     std::string recent(void) const { return folder.path + "\\replays"; }
     std::string saved(void) const { return folder.path + "\\replays\\saved"; }
@@ -260,6 +302,107 @@ TEST_F(ReplayPage, TheRowsTexts) {
     char title[128];
     replay_row_title(&e, 1, title, sizeof title);
     EXPECT_STREQ(title, "Ode vs 2P \xC2\xB7 Jun 7, 08:09");
+}
+
+// A name table entry: 8 codes, each a character's code less 32.
+void put_name(int fighter, const char* name) {
+    uint8_t* entry = gmem_name_table() + 8 * fighter;
+    memset(entry, 0, 8);
+    for (int i = 0; i < 8 && name[i]; ++i)
+        entry[i] = uint8_t(name[i] - 32);
+}
+
+TEST_F(ReplayPage, TheCardDrawsARoundLineForEachRoundOfItsHeadOnceTheResultIsShown) {
+    ASSERT_EQ(gmem_reserve(), 1);
+    put_name(4, "ZORAVEK");
+    put_name(5, "MILDRA");
+    put_name(8, "TOVIN");
+    put_name(9, "QUELL");
+    ReplayHead h = local_head(600);
+    h.winner = 1;
+    h.decided = 1;
+    h.rounds = 3;
+    h.round[0] = ReplayRound{{4, 5}, 1}; // side 1, drawn on the left, won
+    h.round[1] = ReplayRound{{4, 9}, 2}; // side 2 won
+    h.round[2] = ReplayRound{{8, 9}, 0}; // a draw
+    put("20250101-000000-001.vexareplay", replay_of(h));
+    replay_page_open();
+    replay_page_input(0x10); // the card
+    ASSERT_EQ(replay_page.card_open, 1);
+    draw();
+    EXPECT_EQ(drawn_text("W"), nullptr) << "the result hidden: no round lines";
+    EXPECT_DOUBLE_EQ(replay_card_height(&replay_page.entries[0]), 408);
+    ASSERT_NE(drawn_text("View Replay"), nullptr);
+    EXPECT_DOUBLE_EQ(drawn_text("View Replay")->y, (1080 - 408) / 2 + 408 - 120);
+    replay_page_input(0x2);  // to the result button
+    replay_page_input(0x10); // shown
+    ASSERT_EQ(replay_page.entries[0].shown, 1);
+    draw();
+    const double height = replay_card_height(&replay_page.entries[0]);
+    EXPECT_DOUBLE_EQ(height, 420 + 3 * 44);
+    const double top = (1080 - height) / 2;
+    const uint32_t W = 0xFFD200, OTHER = 0x7F7564;
+    const struct {
+        const char *left, *right, *left_mark, *right_mark;
+        uint32_t left_colour, right_colour;
+    } lines[3] = {{"ZORAVEK", "MILDRA", "W", "L", W, OTHER},
+                  {"ZORAVEK", "QUELL", "L", "W", OTHER, W},
+                  {"TOVIN", "QUELL", "D", "D", OTHER, OTHER}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<Drawn> at = drawn_at(top + 250 + 44 * (i + 1));
+        ASSERT_EQ(at.size(), 5u) << "two names, two marks and the dash";
+        EXPECT_EQ(at[0].text, lines[i].left);
+        EXPECT_DOUBLE_EQ(at[0].x, 478);
+        EXPECT_EQ(at[0].align, UI_ALIGN_LEFT);
+        EXPECT_EQ(at[1].text, lines[i].right);
+        EXPECT_DOUBLE_EQ(at[1].x, 962);
+        EXPECT_EQ(at[1].align, UI_ALIGN_RIGHT);
+        EXPECT_EQ(at[2].text, lines[i].left_mark);
+        EXPECT_DOUBLE_EQ(at[2].x, 690);
+        EXPECT_EQ(at[2].colour, lines[i].left_colour);
+        EXPECT_EQ(at[3].text, "-");
+        EXPECT_DOUBLE_EQ(at[3].x, 720);
+        EXPECT_EQ(at[4].text, lines[i].right_mark);
+        EXPECT_DOUBLE_EQ(at[4].x, 750);
+        EXPECT_EQ(at[4].colour, lines[i].right_colour);
+        for (const Drawn& d : at)
+            EXPECT_EQ(d.size, 19);
+    }
+    EXPECT_DOUBLE_EQ(drawn_text("View Replay")->y, top + height - 120) << "the buttons under the lines";
+    // Each round adds 44 units; a card never outgrows the screen's 1080.
+    ReplayListEntry e = replay_page.entries[0];
+    const struct {
+        int rounds, shown;
+        double height;
+    } cases[] = {{0, 1, 408}, {1, 1, 464}, {2, 1, 508}, {3, 0, 408}, {24, 1, 420 + 15 * 44}};
+    for (const auto& c : cases) {
+        e.head.rounds = c.rounds;
+        e.shown = c.shown;
+        EXPECT_DOUBLE_EQ(replay_card_height(&e), c.height) << c.rounds << " rounds, shown " << c.shown;
+    }
+}
+
+TEST_F(ReplayPage, TheDeleteCardIsAConfirmationCardWithItsDangerousButtonRed) {
+    put("20250101-000000-001.vexareplay", a_replay(10));
+    replay_page_open();
+    replay_page_input(0x100);
+    ASSERT_EQ(replay_page.delete_card, 1);
+    draw();
+    const Drawn* title = drawn_text("Delete this replay?");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->colour, 0xFFD200u);
+    EXPECT_DOUBLE_EQ(title->x, 720);
+    const Drawn* del = drawn_text("Delete", 553 + 75);
+    const Drawn* keep = drawn_text("Keep", 737 + 75);
+    ASSERT_TRUE(del && keep) << "the buttons at 553 and 737";
+    EXPECT_EQ(del->colour, 0xFF6B5Eu) << "the dangerous first button";
+    EXPECT_EQ(keep->colour, 0xFFFFFFu) << "Keep selected";
+    EXPECT_DOUBLE_EQ(del->y, keep->y);
+    char line[160];
+    replay_row_title(&replay_page.entries[0], 1, line, sizeof line);
+    ASSERT_NE(drawn_text(line), nullptr) << "the row's title under the title";
+    EXPECT_EQ(drawn_text(line)->colour, 0xB9AE98u);
 }
 
 TEST_F(ReplayPage, TheScrollBarTheDeleteCardAndTheFacesHalvings) {

@@ -19,7 +19,8 @@ using Lines = std::vector<std::string>;
 
 // The memory map's fixed places with names of their own (block offsets, hexadecimal).
 const char* const NAMED_PLACES =
-    "gmem_print_mode 3000; gmem_light_mask 3018; gmem_light_mode 301C; gmem_name_table 5000; "
+    "gmem_card_state 1000; gmem_print_mode 3000; gmem_light_mask 3018; gmem_light_mode 301C; gmem_name_table "
+    "5000; "
     "gmem_layer_objects 3A4C0; gmem_shot_buckets 3E388; gmem_sprite3d_state 3F210; gmem_background_plane "
     "62B74; gmem_fog_table 7503C; gmem_fog_state 7523C; gmem_plane_colour 75544; gmem_palette_ram 75624; "
     "gmem_palette_control 76624; gmem_render_state 76634; gmem_model_state D9000; gmem_sound_handle "
@@ -227,9 +228,9 @@ TEST_F(Accessors, UnnamedFixedPlacesAreTheMapsList) {
         EXPECT_EQ(places[i].offset, std::stoul(listed[i], nullptr, 16)) << places[i].name;
         EXPECT_EQ(places[i].accessor(), base + places[i].offset) << places[i].name;
     }
-    // The map's 170, and the match flow's countdown, the HUD's screen scale and matrix and the
-    // character page's word state, which the map lacks.
-    EXPECT_EQ(def_places(0).size() + places.size(), 174u);
+    // The map's 170, and the match flow's countdown, the HUD's screen scale and matrix, the
+    // character page's word state and the power-on's memory-card record, which the map lacks.
+    EXPECT_EQ(def_places(0).size() + places.size(), 175u);
 }
 
 TEST_F(Accessors, UnnamedPlacesOtherSubsystemsNameLieWhereTheyAsk) {
@@ -366,6 +367,8 @@ TEST(StaticTables, AccessorsAreTheMapsListOfTables) {
                                          "point_piece_offsets_other"};
     for (int n = 0; n < 10; ++n)
         unlisted.push_back("groove_ability_marks_" + std::to_string(n));
+    // Nor the ranking page's groove texts, which the page reads without an accessor of the game's.
+    unlisted.push_back("ranking_groove_texts");
     // Fighter 14's circle points and pattern rows, named apart from its follower circles, which
     // the map lists alone.
     for (const char* name :

@@ -9,7 +9,7 @@
 #include "base/file.h"
 #include "shell/host.h"
 #include "shell/loop_internal.h"
-#include "shell/tests/file_fixture.h"
+#include "base/tests/file_fixture.h"
 #include "shell/tests/host_fixtures.h"
 #include "shell/tests/test_png.h"
 #include "textures/wall.h"

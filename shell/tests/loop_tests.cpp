@@ -338,6 +338,36 @@ TEST_F(LoopTest, WatchedReplayHoldsAtItsEndAndSaysSoOnce) {
     EXPECT_EQ(port_rules, 0x1234u); // a held pass keeps the replay's rules
 }
 
+// Backspace (B on a pad) closes the menu and is also the replay viewer's leave button: held
+// through the close, it leaves nothing until it is released and pressed again.
+TEST_F(LoopTest, BackHeldAsTheMenuClosesOverAWatchedReplayIsNoLeave) {
+    LoopReplayDisc disc;
+    start_game(2, 0, 1);
+    const std::string path = loop_record_replay(disc, 4, false);
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(replay_read_body(path.c_str(), &replay_watch.head), 1);
+    replay_watch.watching = 1;
+    replay_watch.playback = 1;
+    passes(5);
+    test_menu_open();
+    passes(2);
+    const uint32_t frame = replay_playback_frame();
+    test_keys[VK_BACK] = true;
+    passes(1);
+    EXPECT_EQ(menu_state.open, 0) << "Back closed the menu";
+    passes(10);
+    EXPECT_EQ(replay_watch.leaving, 0) << "still held: no leave";
+    EXPECT_EQ(replay_watch.watching, 1);
+    EXPECT_GT(replay_playback_frame(), frame + 5) << "the replay goes on";
+    test_keys[VK_BACK] = false;
+    passes(2);
+    EXPECT_EQ(replay_watch.leaving, 0);
+    test_keys[VK_BACK] = true;
+    passes(1);
+    test_keys[VK_BACK] = false;
+    EXPECT_EQ(replay_watch.leaving, 1) << "pressed again, it leaves";
+}
+
 TEST_F(LoopTest, FramesRunUnseenForTheSetKeepPaintSkipPaired) {
     start_game(2, 0, 1);
     ASSERT_EQ(paint_skip, 0);

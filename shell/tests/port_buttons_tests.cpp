@@ -24,6 +24,8 @@
 #include "shell/tests/window_test_support.h"
 #include "hud/hud.h"
 #include "game/training/tests/training_scene.h"
+#include "game/testkit/kit_fight.h"
+#include "game/fighters/fighter.h"
 
 namespace {
 
@@ -137,13 +139,55 @@ TEST_F(PortButtons, RestartPositionFromTheDirectionsHeld) {
 }
 
 TEST_F(PortButtons, DummyDirectionsDriveTheDummysWord) {
+    // The right stick's directions become the dummy word's own up, down, left and right (the
+    // game takes no other direction bits), with the mark that they drive it.
     training_scene(TRAINING_SCENE_FIGHT, 1); // the human on side 0, the dummy on side 1
     run_passes({
-        {{0x800000 | 0x2000000, 0x90}, {0, 0x2800000 | 0x400000}, 0, 0}, // up-left of the stick
-        {{0x10, 0x0}, {0x10, 0}, 0, 0},                                  // none held: words as read
+        {{0x800000 | 0x2000000, 0x90}, {0, 0x10 | 0x40 | 0x400000}, 0, 0}, // up-left of the stick
+        {{0x1000000, 0x2}, {0, 0x2 | 0x20 | 0x400000}, 0, 0},              // down: the kick kept
+        {{0, 0x4000004}, {0, 0x80 | 0x4 | 0x400000}, 0, 0},                // right, from either word
+        {{0x10, 0x0}, {0x10, 0}, 0, 0},                                    // none held: words as read
     });
     training_scene(TRAINING_SCENE_NONE); // outside training the bits only leave the words
     run_passes({{{0x1000010, 0x20}, {0x10, 0x20}, 0, 0}});
+}
+
+// The right stick's word followed into a training fight: the human on side 0 holds it, and
+// the dummy's fighter on side 1 walks the way it points.
+uint32_t g_stick;
+KitPads stick_pads(uint64_t) {
+    KitPads pads = {{g_stick, 0}};
+    app_port_buttons(pads.player);
+    return pads;
+}
+
+TEST(PortButtonsFight, TheRightStickWalksTheDummysFighter) {
+    kit_reset();
+    KitFight fight(kit_fighter_standard(6), kit_fighter_standard(32));
+    ASSERT_TRUE(fight.ready());
+    GameStateView* g = view(game_state());
+    g->play_mode = 3; // a training fight,
+    g->chosen_by = 1; // the human on side 0
+    ASSERT_TRUE(training_mode_active());
+    ASSERT_EQ(training_dummy_side(), 1);
+    app_port_buttons_reset();
+    struct Case {
+        const char* name;
+        uint32_t stick;
+        int way; // -1 left, 0 none, 1 right
+    } cases[] = {
+        {"nothing held", 0, 0}, {"the stick left", 0x2000000, -1}, {"the stick right", 0x4000000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_stick = c.stick;
+        const int x = fight.fighter(1)->x, human_x = fight.fighter(0)->x;
+        kit_run_frames(20, stick_pads);
+        const int moved = fight.fighter(1)->x - x;
+        EXPECT_EQ(moved > 0 ? 1 : moved < 0 ? -1 : 0, c.way) << "moved " << moved;
+        EXPECT_EQ(fight.fighter(0)->x, human_x) << "the human's fighter holds nothing";
+    }
+    g_stick = 0;
+    kit_reset();
 }
 
 TEST_F(PortButtons, RestartDuringATakeoverAsksForItsFrameAgain) {

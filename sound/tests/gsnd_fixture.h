@@ -4,6 +4,7 @@
 // builders of request tables in the game's static tables.
 #include "game/fighters/fighter.h"
 #include "online/roll.h"
+#include "runtime/game_data.h"
 #include "runtime/game_tables.h"
 #include "runtime/gmem.h"
 #include "runtime/records.h"
@@ -133,15 +134,26 @@ inline std::vector<std::string> starts(const std::vector<uint32_t>& words) {
     return out;
 }
 
-// Each test starts from a cleared game memory, with sound effects and music on, nothing
-// queued, and the stand-ins at their defaults. The own tables of ports 3 and 4 are laid in two
-// large tables of the constant image (the image's own request tables are too small for the
-// entries the fighters' routines name).
+// The static tables as the program ships them, kept at the first test and put back before each
+// (tests fill what they need; what they leave stays the shipped data).
+inline void shipped_tables(void) {
+    static std::vector<uint8_t> shipped;
+    if (shipped.empty())
+        shipped.assign(game_data_image.bytes, game_data_image.bytes + sizeof game_data_image.bytes);
+    else
+        memcpy(game_data_image.bytes, shipped.data(), shipped.size());
+}
+
+// Each test starts from a cleared game memory and the shipped tables, with sound effects and
+// music on, nothing queued, and the stand-ins at their defaults. The own tables of ports 3 and 4 are laid in
+// two large tables of the constant image (the image's own request tables are too small for the entries the
+// fighters' routines name).
 class SoundTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(gmem_reserve(), 1);
         memset(gmem_base(), 0, GMEM_COMMITTED);
+        shipped_tables();
         gmem_set_game_state_ref();
         settings()->sound_effects = 1;
         settings()->music = 1;

@@ -12,17 +12,6 @@
 
 namespace {
 
-// The static tables of levels and pans, as the game's data holds them.
-const int8_t PANS[16] = {-16, -11, -8, -6, -4, -3, -2, -1, 1, 2, 3, 4, 6, 8, 11, 16};
-const uint8_t LEVELS[128] = {0,   1,   2,   4,   10,  15,  20,  25,  29,  33,  37,  40,  43,  46,  48,  50,
-                             52,  54,  56,  58,  60,  62,  64,  66,  68,  69,  70,  72,  73,  74,  75,  76,
-                             77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,
-                             93,  94,  95,  95,  96,  96,  97,  97,  98,  98,  99,  99,  100, 100, 101, 101,
-                             102, 102, 103, 103, 104, 104, 105, 105, 106, 106, 107, 107, 108, 108, 109, 109,
-                             110, 110, 111, 111, 112, 112, 113, 113, 114, 114, 115, 115, 116, 116, 117, 117,
-                             118, 118, 118, 119, 119, 119, 120, 120, 120, 121, 121, 121, 122, 122, 122, 123,
-                             123, 123, 124, 124, 124, 125, 125, 125, 126, 126, 126, 126, 127, 127, 127, 127};
-
 // The control words a chain sends, as the builders make them: a pan offset arrives as 64 + it.
 uint32_t pan_word(int port, int channel, int offset) {
     return 0x2AB0u + (uint32_t(port) << 24) + uint32_t(channel - 1) + (uint32_t((offset + 64) & 0x7F) << 16);
@@ -41,10 +30,6 @@ class GameSound : public SoundTest {
   protected:
     void SetUp() override {
         SoundTest::SetUp();
-        fill_table(game_table_sound_pans(), PANS, sizeof PANS);
-        fill_table(game_table_sound_levels(), LEVELS, sizeof LEVELS);
-        const uint8_t full = 127;
-        fill_table(game_table_sound_default_level(), &full, 1);
         memset(snd_sound_memory(), 0, SND_MEMORY_SIZE);
     }
     // The level the driver's image reads back for a port.
@@ -133,6 +118,60 @@ TEST_F(GameSound, AChainSendsPanLevelAndStartOfEachEntryAndResetsTheFadeRecord) 
     gsnd_request(GSND_KIND_COMMON, 7, 3, 1);
     EXPECT_EQ(module_calls.words, (std::vector<uint32_t>{level_word(1, 10), start_word(0xAA, 0x32, 70)}))
         << "side 1 starts with 0xAA";
+}
+
+TEST_F(GameSound, TheShippedTablesGiveACommonSoundItsPanAndLevel) {
+    // Entries 5 and 100 of the common table with the game's bytes put in (group, number, level,
+    // next); their channel and pan bytes are the shipped ones: 5 takes the caller's pan, 100 none.
+    std::vector<SoundRequestEntry> common(101);
+    memcpy(common.data(), game_table_system_sound_table(), common.size() * sizeof(SoundRequestEntry));
+    ASSERT_EQ(common[5].channel, 16);
+    ASSERT_EQ(common[5].pan, GSND_CALLER_PAN);
+    ASSERT_EQ(common[100].pan, GSND_NO_PAN);
+    const SoundRequestEntry five =
+        entry(COMMON_GROUP, 50, common[5].pan, GSND_CHAIN_END, 40, common[5].channel);
+    const SoundRequestEntry hundred =
+        entry(COMMON_GROUP, 60, common[100].pan, GSND_CHAIN_END, GSND_DEFAULT_LEVEL, common[100].channel);
+    common[5] = five;
+    common[100] = hundred;
+    fill_entries(game_table_system_sound_table(), common);
+
+    gsnd_common_sound(5, 3);
+    gsnd_common_sound(100, 3);
+    EXPECT_EQ(
+        module_calls.words,
+        (std::vector<uint32_t>{pan_word(1, 16, -6), level_word(1, 85), start_word(0xA9, COMMON_GROUP, 50),
+                               level_word(1, 127), start_word(0xA9, COMMON_GROUP, 60)}))
+        << "pan index 3 is -6, level index 40 is 85, the default level 127";
+
+    // The music's volumes in tenths of a decibel.
+    const struct {
+        int level;
+        const char* call;
+    } music[] = {
+        {0, "music level -999"}, {64, "music level -182"}, {89, "music level -109"}, {127, "music level 0"}};
+    for (const auto& m : music) {
+        module_calls.calls.clear();
+        set_music(0.0f, 0.0f, 127, 200);
+        gsnd_music_level(m.level);
+        EXPECT_EQ(module_calls.calls, (std::vector<std::string>{m.call})) << m.level;
+    }
+}
+
+TEST_F(GameSound, TheShippedBankFilesLoadOnTheScenePort) {
+    static std::vector<int> loaded;
+    loaded.clear();
+    game_set_file_loader_hook([](int file, uint8_t*) { loaded.push_back(file); });
+    gsnd_load_select_bank();
+    EXPECT_EQ(port_records()[3].file, 558u);
+    gsnd_load_continue_bank();
+    EXPECT_EQ(port_records()[3].file, 557u);
+    gsnd_load_opening_bank();
+    EXPECT_EQ(port_records()[3].file, 559u);
+    for (int n = 0; n < 4; ++n)
+        gsnd_load_scene_bank(n);
+    EXPECT_EQ(loaded, (std::vector<int>{558, 557, 559, 560, 561, 562, 563}));
+    EXPECT_EQ(port_records()[3].file, 563u);
 }
 
 TEST_F(GameSound, WithoutPanWordsThePanArgumentChangesNothing) {

@@ -3,6 +3,7 @@
 #include "sound/tests/snd_test_support.h"
 
 #include "runtime/state.h"
+#include "sound/snd_glue.h"
 #include "base/log.h"
 #include "base/bytes.h"
 
@@ -176,7 +177,15 @@ TEST_F(SoundStateTest, TheMusicResumesAtTheFrameThatHoldsItsPlace) {
     snd_music_pause(0);
     snd_music_loop_allowed(1);
     snd_music_level(0);
+    *snd_music_state() = MusicRequestState{{0}, 0, 0, 0, 1}; // the glue's copy of another run
     ASSERT_EQ(load(), 1);
+    const MusicRequestState* requests = snd_music_state();
+    EXPECT_STREQ(requests->music_name, "PLACE.ADX") << "the glue's copies follow the loaded music";
+    EXPECT_EQ(requests->music_playing, 1u);
+    EXPECT_EQ(requests->music_paused, 1u);
+    EXPECT_EQ(requests->music_loop, 0u);
+    EXPECT_EQ(int32_t(requests->music_volume), -100);
+    EXPECT_EQ(snd_music_after_rollback(), 0) << "and the applied copy with them";
     const SoundMusic& mu = snd_module.music;
     EXPECT_EQ(mu.playing, 1);
     EXPECT_STREQ(mu.opened_name, "PLACE.ADX");
@@ -267,6 +276,38 @@ TEST_F(SoundStateTest, AStoredGainOutsideTheLevelsRangeIsBroughtIntoIt) {
         memcpy(buffer.data + AT_GAIN, &c.stored, 4);
         ASSERT_EQ(load(), 1);
         EXPECT_EQ(snd_module.music.gain, c.loaded) << c.stored;
+    }
+}
+
+TEST_F(SoundStateTest, ALoadedStateGivesTheGlueTheLevelItsGainStandsFor) {
+    // Every level that sounds comes back from its gain exactly.
+    for (int tenths = -989; tenths <= 0; tenths++) {
+        snd_music_level(tenths);
+        ASSERT_EQ(snd_music_level_of_gain(snd_module.music.gain), tenths);
+    }
+    // A track that was not playing (none is read at the load), paused, looping not allowed.
+    snd_lock();
+    strcpy(snd_module.music.opened_name, "QUIET.ADX");
+    snd_unlock();
+    snd_music_pause(1);
+    snd_music_loop_allowed(0);
+    ASSERT_EQ(save(), 1);
+    struct Case {
+        float stored;
+        int32_t volume;
+    };
+    const Case cases[] = {
+        {(float)pow(10.0, -1.5), -300}, {1.0f, 0}, {0.0f, -999}, {1e-30f, -999}, {NAN, -999}};
+    for (const Case& c : cases) {
+        memcpy(buffer.data + AT_GAIN, &c.stored, 4);
+        *snd_music_state() = MusicRequestState{"OTHER.ADX", 1, uint32_t(-50), 0, 1};
+        ASSERT_EQ(load(), 1);
+        const MusicRequestState* requests = snd_music_state();
+        EXPECT_EQ(int32_t(requests->music_volume), c.volume) << c.stored;
+        EXPECT_STREQ(requests->music_name, "QUIET.ADX") << c.stored;
+        EXPECT_EQ(requests->music_playing, 0u) << c.stored;
+        EXPECT_EQ(requests->music_paused, 1u) << c.stored;
+        EXPECT_EQ(requests->music_loop, 0u) << c.stored;
     }
 }
 

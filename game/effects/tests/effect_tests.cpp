@@ -553,6 +553,37 @@ TEST_F(Effects, DustCloudsHideWhileTheClockHoldsButRunOn) {
     EXPECT_EQ(runs_until_empty(), 30); // 32 frames of the book in all
 }
 
+TEST_F(Effects, TheShippedDustBooksShowTheirPicturesForThirtyTwoFrames) {
+    // The picture at each of the 32 frames: number 1 shows 213-219 a frame each, 220-229 two
+    // frames each and 230 five frames.
+    std::vector<int> one;
+    for (int p = 213; p <= 230; ++p)
+        one.insert(one.end(), p < 220 ? 1 : p < 230 ? 2 : 5, p);
+    const struct {
+        int32_t number;
+        std::vector<int> pictures;
+    } cases[] = {{0, std::vector<int>(32, 231)}, {1, one}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        kit_reset();
+        SetUp();
+        effect_dust_cloud(parent(), 0, 0, c.number, 0);
+        ASSERT_EQ(count_on(3), 1);
+        const ObjectView* cloud = on_list(3)[0];
+        // The picture after each run is the book's at that many frames from its start; the
+        // run after the last frame's frames frees the cloud.
+        std::vector<int> shown;
+        int runs = 0;
+        while (count_on(3) && runs < 40) {
+            run(1);
+            ++runs;
+            if (count_on(3)) shown.push_back(cloud->picture);
+        }
+        EXPECT_EQ(runs, 32);
+        EXPECT_EQ(shown, std::vector<int>(c.pictures.begin() + 1, c.pictures.end()));
+    }
+}
+
 TEST_F(Effects, SlideDustLoopsThenPlaysOnAndEndsWhenItsFighterIsReplaced) {
     effect_slide_dust(parent(), 3);
     ObjectView* o = on_list(3)[0];
@@ -633,6 +664,32 @@ TEST_F(Effects, RandomDrawsOfTheSpawnersAndTheFirstRuns) {
 } // namespace
 
 namespace {
+
+TEST_F(Effects, TheShippedStunKindsShowTheirPiecesPictures) {
+    const struct {
+        int32_t kind;
+        int pictures[4]; // the first loop picture of pieces 0-3
+    } cases[] = {{3, {88, 88, 96, 104}}, {2, {64, 64, 48, 48}}, {4, {64, 64, 48, 48}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        kit_reset();
+        SetUp();
+        fighter(0)->state[0] = 1;
+        fighter(0)->state[1] = 1;
+        fighter(0)->stun_effect = uint8_t(c.kind);
+        effect_show_stun(parent());
+        std::vector<ObjectView*> marks;
+        for (ObjectView* o : on_list(3))
+            if (o->routine == 62) marks.push_back(o);
+        ASSERT_EQ(marks.size(), 4u);
+        run(1);
+        for (const ObjectView* m : marks)
+            EXPECT_EQ(m->picture, c.pictures[m->kind & 3]) << "piece " << int(m->kind);
+        run(3);
+        for (const ObjectView* m : marks)
+            EXPECT_EQ(m->picture, c.pictures[m->kind & 3] + 3) << "the loop, piece " << int(m->kind);
+    }
+}
 
 // ---- Marks.
 
@@ -923,6 +980,43 @@ TEST_F(RoundCall, ShadowsAreTheSamePicturesOffsetAndBlack) {
         EXPECT_FLOAT_EQ(o->colour[1] + o->colour[2] + o->colour[3], 0.0f);
     }
     EXPECT_EQ(shadows, 2); // one a word: the round word and its number
+}
+
+TEST_F(RoundCall, EveryShadowIsBlackAndTheFightCallsLastPieceFadesFromWhiteByDarkening) {
+    // The shadows of a round end's second variant carry the growing pieces' flags with 0x400.
+    call(4, 1);
+    run(1, 6);
+    int shadows = 0;
+    for (const ObjectView* o : on_list(6)) {
+        if (o->number < 5 || !(o->draw_flags & 0x400)) continue;
+        ++shadows;
+        EXPECT_FLOAT_EQ(o->colour[1] + o->colour[2] + o->colour[3], 0.0f) << "picture " << o->effect_x;
+    }
+    EXPECT_EQ(shadows, 2);
+
+    kit_reset();
+    SetUp();
+    ObjectView* fight = call(2);
+    run(1, 6);
+    ObjectView* last = nullptr;
+    for (ObjectView* o : on_list(6))
+        if (o->number >= 5 && o->effect_x == 14) last = o;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->draw_flags & 0x411u, 0x411u);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_FLOAT_EQ(last->colour[i], 1.0f) << "white";
+    // From the call's frame 25 it darkens over 20 frames; its alpha stays.
+    std::vector<float> reds;
+    while (fight->timer < 25 + 20) {
+        run(1, 6);
+        if (fight->timer > 25 && last->active) reds.push_back(last->colour[1]);
+    }
+    ASSERT_GE(reds.size(), 19u);
+    for (size_t i = 1; i < reds.size(); ++i)
+        EXPECT_LT(reds[i], reds[i - 1]) << "darker every frame";
+    EXPECT_NEAR(reds.back(), 0.0f, 0.06f);
+    EXPECT_EQ(last->draw_flags & 0x20u, 0u) << "no alpha fade";
+    EXPECT_FLOAT_EQ(last->colour[0], 1.0f);
 }
 
 TEST_F(RoundCall, APieceMadeLateMovesOverTheFramesLeftAndFades) {

@@ -239,6 +239,33 @@ TEST_F(RankingBoard, TheKindsHeadingIsDrawnWithoutTurnsAndThePlainOneTinted) {
     EXPECT_FLOAT_EQ(headings[1]->z, -148.8f);
 }
 
+// The heading letters spell bytes of their own board's table: row (counter + byte 53 + 2), byte
+// Object.number. Kinds 1 and 2 read tables 1 and 2, never table 0.
+TEST_F(RankingBoard, HeadingLettersReadTheirOwnBoardsTable) {
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        obj_reset_all();
+        rankings_set_defaults();
+        for (int t = 0; t < 3; ++t)
+            for (int r = 0; r < 11; ++r)
+                for (int b = 0; b < 3; ++b)
+                    rankings_table(t)[32 * r + b] = uint8_t(10 * t + 3 * r + b); // cells below 64
+        game()->ranking_kind = uint8_t(kind);
+        game()->phase[1] = 1;
+        memset(game()->screen + 12, 0, 2); // the counter
+        matchobj_ranking_board();
+        obj_run_list(5);
+        const std::vector<ObjectView*> letters = pieces(3);
+        ASSERT_EQ(letters.size(), 15u);
+        for (const ObjectView* o : letters) {
+            const int c = 10 * kind + 3 * (o->item + 2) + o->number;
+            EXPECT_FLOAT_EQ(o->scroll_u, float(c % 8) * 0.125f) << int(o->item) << " " << int(o->number);
+            EXPECT_FLOAT_EQ(o->scroll_v, float(c / 8) * 0.125f) << int(o->item) << " " << int(o->number);
+        }
+    }
+    game()->phase[1] = 0;
+}
+
 TEST_F(RankingBoard, AFullPoolStopsQuietly) {
     while (obj_alloc(nullptr, 3, LINK_END)) {
     }

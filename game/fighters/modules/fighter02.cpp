@@ -277,7 +277,7 @@ void charge_carry(Fighter* fighter) {
     anim_step_fighter(fighter);
     fighter_move_x_facing(fighter);
     if (!fighter_animation_ended(fighter)) return;
-    if (--f->action_timer != 0) return;
+    if (--f->action_timer > 0) return; // at 1 or below: a loaded state can carry 0
     next(fighter);
     f->airborne = 0;
     fighter_snap_to_floor(fighter);

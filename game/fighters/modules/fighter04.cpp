@@ -253,22 +253,30 @@ void rotation_grab_throw(Fighter* fighter) {
     throw_place_victim(fighter);
 }
 
-// The landings that end a grab: animation (2, n), the landing sound and small stars.
-void land_with(Fighter* fighter, uint32_t n, int place) {
-    if (!fighter_move_and_land_test(fighter)) {
-        anim_step_fighter(fighter);
-        return;
-    }
+// A grab's landing: animation (2, n), the landing sound and small stars.
+void landing(Fighter* fighter, uint32_t n) {
     landed_on_floor(fighter);
     next(fighter);
     anim_set_fighter(fighter, 2, n);
     gsnd_common64_65(fighter);
     effect_impact_small(fighter, 0, 0);
-    if (place) throw_place_victim(fighter);
 }
 
+// The super's and the air grab super's landings: one animation step, then the floor test (with
+// the new frame's foot).
+void land_with(Fighter* fighter, uint32_t n) {
+    anim_step_fighter(fighter);
+    if (fighter_move_and_land_test(fighter)) landing(fighter, n);
+}
+
+// The rotation grab's landing tests the floor first and steps the animation only in the air.
 void rotation_grab_land(Fighter* fighter) {
-    land_with(fighter, 7, 1);
+    if (!fighter_move_and_land_test(fighter)) {
+        anim_step_fighter(fighter);
+        return;
+    }
+    landing(fighter, 7);
+    throw_place_victim(fighter);
 }
 
 // ---------------------------------------------------------------- moves 2 and 9: the rush
@@ -499,7 +507,7 @@ void super_release(Fighter* fighter) {
 }
 
 void super_land(Fighter* fighter) {
-    land_with(fighter, 19, 0);
+    land_with(fighter, 19);
 }
 
 // ---------------------------------------------------------------- move 6: the running grab
@@ -735,7 +743,7 @@ void air_super_catch(Fighter* fighter) { // entry 2
 }
 
 void air_super_miss_land(Fighter* fighter) { // entry 3
-    land_with(fighter, 49, 0);
+    land_with(fighter, 49);
 }
 
 void air_super_grab0(Fighter* fighter) { // entry 5
@@ -796,7 +804,7 @@ void air_super_throw1(Fighter* fighter) { // entry 9
 }
 
 void air_super_land_after1(Fighter* fighter) { // entry 10
-    land_with(fighter, 41, 0);
+    land_with(fighter, 41);
 }
 
 void air_super_stand1(Fighter* fighter) { // entry 11
@@ -984,10 +992,11 @@ void kick_hold(Fighter* fighter) {
         gsnd_fighter_common_sound(fighter, 20);
         throw_hit_no_meter(fighter, f->action_timer ? 110 : 109);
         f->action_timer = 1;
-    }
-    if (fv(other)->health <= 0 || f->action_timer_2) {
-        stage_up(fighter);
-        anim_set_fighter(fighter, 2, 47);
+        // The release waits for a cue, so that the hold's last hit is dealt.
+        if (fv(other)->health <= 0 || f->action_timer_2) {
+            stage_up(fighter);
+            anim_set_fighter(fighter, 2, 47);
+        }
     }
     throw_hold_mash_animate(fighter);
     if (throw_hold_tick(fighter, other)) f->action_timer_2 = 1;

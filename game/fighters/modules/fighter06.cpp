@@ -438,6 +438,16 @@ void ride_arm(Fighter* fighter) {
     fv(fighter)->character_count = level_of(fighter) == 0 ? 20 : 40;
 }
 
+// 1 when the ride counter has run out: it ends at 1 or below (a loaded state can carry 0).
+int ride_counted_out(FighterView* f) {
+    if (f->character_count > 1) {
+        --f->character_count;
+        return 0;
+    }
+    f->character_count = 0;
+    return 1;
+}
+
 // A ride: the move, then on to next when it connected, at the edge, pushing or when the ride
 // counter ran out. first_ride clears the connection it ends on.
 void ride_run(Fighter* fighter, uint8_t next, int first_ride) {
@@ -452,7 +462,7 @@ void ride_run(Fighter* fighter, uint8_t next, int first_ride) {
         go(fighter, next);
         return;
     }
-    if (--f->character_count == 0) go(fighter, next);
+    if (ride_counted_out(f)) go(fighter, next);
 }
 
 void ride_first(Fighter* fighter) {
@@ -534,7 +544,7 @@ void ride_third(Fighter* fighter) {
         go(fighter, 12);
         return;
     }
-    if (--f->character_count == 0) go(fighter, 12);
+    if (ride_counted_out(f)) go(fighter, 12);
 }
 
 void ride_last(Fighter* fighter) {

@@ -304,7 +304,7 @@ void roll(Fighter* fighter, uint32_t end_animation) {
     fighter_move_x(fighter);
     if (f->connected) {
         f->connected = 0;
-        if (--f->action_timer_2 == 0) f->attack_spent = 1;
+        if (--f->action_timer_2 <= 0) f->attack_spent = 1; // at 1 or below: a loaded state can carry 0
     }
     if (!fighter_at_edge_ahead(fighter) && f->action_timer-- > 0) return;
     next(fighter);

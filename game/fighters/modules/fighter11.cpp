@@ -727,12 +727,13 @@ void hold_punches(Fighter* fighter) {
         f->frame_cue = 0;
         throw_hit_no_meter(fighter, f->action_timer ? 2 : 3);
         f->action_timer = 1;
-    }
-    if (fv(other)->health <= 0 || f->action_timer_2) {
-        next(fighter);
-        f->airborne = 1;
-        anim_set_fighter(fighter, 2, 3);
-        return;
+        // The release waits for a cue, so that the hold's last hit is dealt.
+        if (fv(other)->health <= 0 || f->action_timer_2) {
+            next(fighter);
+            f->airborne = 1;
+            anim_set_fighter(fighter, 2, 3);
+            return;
+        }
     }
     if (f->action_timer && throw_hold_tick(fighter, other)) f->action_timer_2 = 1;
 }

@@ -99,6 +99,16 @@ int cue_negative(const FighterView* f) {
 void stop_backward_x(FighterView* f) {
     if (f->speed_x < 0) f->speed_x = f->accel_x = 0;
 }
+// A frame count of a counted phase: 1 when it has run out, at 1 or below (a loaded state can
+// carry 0), else the count less one.
+int counted_out(uint8_t* count) {
+    if (*count > 1) {
+        --*count;
+        return 0;
+    }
+    *count = 0;
+    return 1;
+}
 // The part counter of move 3's follow-ups (steps 4 to 8).
 void next_part(Fighter* fighter) {
     ++fv(fighter)->rowdy_part;
@@ -179,7 +189,7 @@ void lunge_fly(Fighter* fighter, int32_t rise_y, void (*on_hit)(Fighter*)) {
         on_hit(fighter);
     } else {
         fighter_move_x_facing(fighter);
-        if (--f->spike_frames == 0) {
+        if (counted_out(&f->spike_frames)) {
             f->speed_y = rise_y;
             f->accel_y = -0x6000;
             go(fighter, 3);
@@ -309,7 +319,7 @@ void skim_take_off(Fighter* fighter) {
 // holds connected negative), then drops; from the ground it lasts until the landing's slide.
 void skim_glide(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->arrow_from_air && int8_t(f->connected) >= 0 && --f->arrow_frames == 0) {
+    if (f->arrow_from_air && int8_t(f->connected) >= 0 && counted_out(&f->arrow_frames)) {
         fighter_set_motion(fighter, {0x20000, 0, 0, -0x6000});
         anim_set_fighter(fighter, 2, 52);
         go(fighter, 6);
@@ -521,7 +531,7 @@ void grab_close_slam(Fighter* fighter) {
 // The hold of 16 frames, without a step or a placement, then the throw away.
 void grab_close_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (--f->spike_frames != 0) return;
+    if (!counted_out(&f->spike_frames)) return;
     fv(fighter_other(fighter))->reaction_extra = 1;
     throw_grab(fighter, 97);
     fighter_set_motion(fighter, {-0x20000, 0, 0x50000, -0x3C00});
@@ -689,7 +699,7 @@ void glide_super_flash_end(Fighter* fighter) {
 void glide_super_glide(Fighter* fighter) {
     FighterView* f = fv(fighter);
     fighter_move_x_facing(fighter);
-    if (--f->arrow_frames != 0) {
+    if (!counted_out(&f->arrow_frames)) {
         anim_step_fighter(fighter);
         return;
     }
@@ -731,7 +741,7 @@ void glide_super_fly(Fighter* fighter) {
         fighter12_hit_rebound(fighter);
     } else {
         f->connected = 0;
-        if (--f->spike_frames == 0) {
+        if (counted_out(&f->spike_frames)) {
             f->speed_y = rise_speeds_y[strength(fighter)];
             f->accel_y = -0x6000;
             go(fighter, 7);
@@ -799,7 +809,7 @@ void rise_super_hit_limit(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (!f->custom_combo_time || f->attack_strength != 0 || !f->connected) return;
     f->connected = 0;
-    if (--f->action_timer == 0) f->attack_spent = 1;
+    if (--f->action_timer <= 0) f->attack_spent = 1; // at 1 or below: a loaded state can carry 0
 }
 void rise_super_lift(Fighter* fighter) {
     FighterView* f = fv(fighter);

@@ -1748,7 +1748,7 @@ void dive_image(Object* object, Fighter* owner) {
     if (piece_step(object) == 0) {
         piece_step(object) = 1;
         o->faces_right = fv(owner)->faces_right;
-        at_owner(object, owner, by_facing(owner, -32 * ONE), 0);
+        at_owner(object, owner, by_facing(owner, -scaled_x(owner, 32)), 0);
         fighter_object_animation(object, owner, 0);
         return;
     }
@@ -1763,7 +1763,7 @@ void kick_throw_image(Object* object, Fighter* owner) {
         o->faces_right = p->faces_right;
         memcpy(o->colour, view(reinterpret_cast<const Object*>(owner))->colour, sizeof o->colour);
         o->draw_group = 1;
-        at_owner(object, owner, by_facing(owner, 106 * ONE), 69 * ONE);
+        at_owner(object, owner, by_facing(owner, scaled_x(owner, 106)), scaled_y(owner, 69));
         fighter_object_animation(object, owner, 7);
         return;
     }
@@ -1772,8 +1772,8 @@ void kick_throw_image(Object* object, Fighter* owner) {
         return;
     }
     if (p->state[3] > 1) {
-        set_obj_x(object, fighter_fixed_add(opponent(owner)->x_fixed, by_facing(owner, 34 * ONE)));
-        set_obj_y(object, fighter_fixed_add(p->y_fixed, 69 * ONE));
+        set_obj_x(object, fighter_fixed_add(opponent(owner)->x_fixed, by_facing(owner, scaled_x(owner, 34))));
+        set_obj_y(object, fighter_fixed_add(p->y_fixed, scaled_y(owner, 69)));
     }
     anim_step_object(object);
 }

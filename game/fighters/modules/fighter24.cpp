@@ -565,7 +565,8 @@ void dash_grab_go(Fighter* fighter) {
 
 void dash_grab_try(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer == 0 && throw_check_ground(fighter, 40)) {
+    // The grab is asked first on every frame (its box is noted), a spent try too.
+    if (throw_check_ground(fighter, 40) && f->action_timer == 0) {
         throw_hold_start(fighter, fighter_other(fighter));
         gsnd_own54_common79_43(fighter);
         anim_set_fighter(fighter, 2, 38);
@@ -871,11 +872,12 @@ void kick_throw_hold(Fighter* fighter) {
         kick_throw_spark(fighter);
         throw_hit_no_meter(fighter, f->action_timer ? 34 : 33);
         f->action_timer = 1;
-    }
-    if (fv(other)->health <= 0 || f->action_timer_2) {
-        next(fighter);
-        anim_set_fighter(fighter, 2, 53);
-        return;
+        // The release waits for a cue, so that the hold's last hit is dealt.
+        if (fv(other)->health <= 0 || f->action_timer_2) {
+            next(fighter);
+            anim_set_fighter(fighter, 2, 53);
+            return;
+        }
     }
     throw_hold_mash_animate(fighter);
     if (f->action_timer && throw_hold_tick(fighter, other)) f->action_timer_2 = 1;

@@ -329,7 +329,7 @@ void dash_step(Fighter* fighter, uint32_t end_animation, int lands) {
     fighter_update_object_move(fighter);
     if (!f->fighter26_dust_done) dust(fighter, 8);
     ++f->fighter26_steps;
-    --f->fighter26_count;
+    if (f->fighter26_count) --f->fighter26_count; // ends at 1 or below: a loaded state can carry 0
     f->fighter26_dust_done = 1;
     if (f->fighter26_count == 6) {
         fighter_set_motion(fighter, {0x60000, -0x4000, 0, 0});
@@ -724,7 +724,7 @@ void jump_grab_toss(Fighter* fighter) {
     anim_step_fighter(fighter);
     if (fv(fighter)->frame_cue != 3) return;
     next(fighter);
-    leap(fighter, -0x60000, 0x44000, -0x8000, 1);
+    leap(fighter, -0x60000, 0x44000, -0x8000, 0); // the hop back leaves airborne as the landing left it
     throw_grab(fighter, 87);
     anim_set_fighter(fighter, 2, 76);
 }

@@ -450,6 +450,11 @@ void launcher_start(Fighter* fighter) {
     fighter_meter_pay_super(fighter);
     anim_set_fighter(fighter, 2, strength(fighter) + 50);
 }
+// The launcher's flash at a cue, which stays for the rush's step to end the flash on cue 0; then
+// one step.
+void launcher_flash(Fighter* fighter) {
+    fighter_flash_before_step(fighter, 16, 61, -1);
+}
 // A super's flash at a cue (taken); then one step.
 void flash_on_cue(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -464,8 +469,7 @@ void launcher_rush(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     uint8_t cue = f->frame_cue;
-    if (cue & 0x80) {
-        f->frame_cue = 0;
+    if (cue & 0x80) { // the cue stays: the rise waits for a frame without one
         next(fighter);
         const uint32_t s = strength(fighter);
         f->accel_x = -0x8000;
@@ -531,8 +535,8 @@ void launcher_fall(Fighter* fighter) {
     }
     if (!f->frame_cue) anim_step_fighter(fighter);
 }
-const FighterRoutine move8[] = {launcher_start, flash_on_cue,  launcher_rush,          launcher_rise,
-                                launcher_top,   launcher_fall, fighter_step_then_stand};
+const FighterRoutine move8[] = {launcher_start, launcher_flash, launcher_rush,          launcher_rise,
+                                launcher_top,   launcher_fall,  fighter_step_then_stand};
 
 // Move 9, the super's dash that grabs and throws in the air.
 void throw_dash_start(Fighter* fighter) {

@@ -621,6 +621,13 @@ void prayer_wait(Fighter* fighter) {
 
 // ---- super 9: the sweep
 
+// The sweep's start plays animation 41 whatever the level (the level only sets the sweep's shot).
+void sweep_start(Fighter* fighter) {
+    next(fighter);
+    fighter_meter_pay_super(fighter);
+    anim_set_fighter(fighter, 2, 41);
+}
+
 void sweep_flash(Fighter* fighter) {
     FighterView* f = fv(fighter);
     if (f->frame_cue == 1) {
@@ -795,8 +802,8 @@ const FighterRoutine move6[] = {ride_start, ride_jump,   ride_mount,     ride_fl
                                 ride_fall,  ride_landed, ride_air_attack};
 const FighterRoutine move7[] = {dive_start, dive_fly, slow_to_crouch};
 const FighterRoutine move8[] = {hop_off_start, hop_off_fall, step_then_crouch_at_end};
-const FighterRoutine move9[] = {fighter_start_super_step<41, &strength_log>, sweep_flash, cue_one_flash_end,
-                                sweep_order, fighter_step_then_stand};
+const FighterRoutine move9[] = {sweep_start, sweep_flash, cue_one_flash_end, sweep_order,
+                                fighter_step_then_stand};
 const FighterRoutine move10[] = {slash_start, slash_cut, slash_end};
 const FighterRoutine move11[] = {strike_start,
                                  strike_mount,
@@ -2047,6 +2054,7 @@ void slash_init(Fighter* shot, Fighter* owner) {
     hit_select_box_set_row(shot, 0);
     shot_common(shot, owner, s->item == 1 ? 15u : 12u + st);
     s->draw_mode = fv(owner)->draw_mode;
+    copy_colour(reinterpret_cast<Object*>(shot), owner); // a tinted fighter's slash is tinted
     slash_place(shot, owner);
     s->connected = 0;
     s->action_timer = 9;

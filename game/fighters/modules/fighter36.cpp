@@ -1127,7 +1127,10 @@ void bounce_fall(Fighter* fighter) {
     FighterView* f = fv(fighter);
     anim_step_fighter(fighter);
     fighter_move_and_land_test(fighter);
-    if (f->action_timer > 0 && --f->action_timer == 0) {
+    // The rise's count ends at 1 or below. A loaded state can carry it spent (0 or less) while
+    // the carry still holds (effect_mark, cleared as the fall begins): the fall then starts at once.
+    if (f->action_timer > 0) --f->action_timer;
+    if (f->action_timer <= 0 && f->effect_mark) {
         f->speed_x = f->accel_x = 0;
         f->speed_y = -0x10000;
         f->accel_y = -0x8000;

@@ -501,7 +501,7 @@ void intro_effect_main(Object* object) {
         gsnd_side_sound(object, 63);
         return;
     }
-    if (stage_object_in_view(object) && --o->timer != 0) {
+    if (stage_object_in_view(object) && --o->timer > 0) { // at 1 or below: a loaded state can carry 0
         fighter_move_facing(as_fighter);
         return;
     }
@@ -535,7 +535,7 @@ void win_effect_main(Object* object) {
     if (o->stage != 0) return;
     o->place_x =
         uint32_t(fighter_fixed_add(int32_t(o->place_x), fv(reinterpret_cast<Fighter*>(object))->speed_x));
-    if (--o->timer != 0) return;
+    if (--o->timer > 0) return; // at 1 or below: a loaded state can carry 0
     o->stage = 1;
     fighter_object_animation(object, fighter_object_owner(object), 15);
 }

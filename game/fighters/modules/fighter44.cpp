@@ -1725,8 +1725,7 @@ void fighter44_jump_attack_start(Fighter* fighter) {
         f->accel_x = 0;
         f->speed_y = -0x20000;
         f->accel_y = -0x4000;
-        if (s > 2) return;
-        f->speed_x = crouch_kick_speeds[DIVE_SPEEDS + s];
+        if (s <= 2) f->speed_x = crouch_kick_speeds[DIVE_SPEEDS + s]; // above 2 keeps its speed
         fighter_mirror_speed_x(fighter);
         fighter_start_attack(fighter, 31);
         return;

@@ -684,9 +684,11 @@ void slide_voice(Fighter* fighter) {
     FighterView* f = fv(fighter);
     int sound = 0;
     if (f->chain_voices) {
-        if (f->voice_timer-- == 1) {
+        if (f->voice_timer <= 1) { // at 1 or below: a loaded state can carry 0
             --f->chain_voices;
             sound = 1;
+        } else {
+            --f->voice_timer;
         }
     } else if (f->frame_mark & 2) {
         f->chain_voices = 2;
@@ -1615,7 +1617,7 @@ template <uint32_t ANIMATION, int SOUND> void blown_fall(Fighter* fighter) {
 void blown_rest(Fighter* fighter) {
     FighterView* f = fv(fighter);
     Fighter* other = fighter_other(fighter);
-    if (--f->action_timer_2 != 0) {
+    if (--f->action_timer_2 > 0) { // at 1 or below: a loaded state can carry 0
         anim_step_fighter(other);
         return;
     }
@@ -1703,7 +1705,7 @@ template <uint32_t ANIMATION, int SOUND> void lose_fall(Fighter* fighter) {
 
 void lose_rest(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (--f->action_timer_2 != 0) return;
+    if (--f->action_timer_2 > 0) return; // at 1 or below: a loaded state can carry 0
     ++f->fighter47_step;
     f->airborne = 1;
     f->speed_y = 0x28000;

@@ -42,6 +42,7 @@
 // same on every run. Game fiber only; every routine takes records of game memory.
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter_specials.h"
+#include "game/fighters/fighter_views.h"
 #include "runtime/objects.h"
 #include "runtime/records.h"
 #include <stdint.h>
@@ -51,11 +52,9 @@ struct CommandInput;
 struct Object;
 struct CommandInput;
 
-// ---- The short names every module's steps use.
+// ---- The short names every module's steps use (with fv, a record's view, from
+// game/fighters/fighter_views.h).
 
-inline FighterView* fv(Fighter* fighter) {
-    return view(fighter);
-}
 // r3 (routine level 3, the move's step) set to step, or one up.
 inline void go(Fighter* fighter, uint8_t step) {
     fv(fighter)->state[3] = step;

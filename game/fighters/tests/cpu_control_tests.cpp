@@ -241,6 +241,29 @@ TEST_F(CpuControl, SpawnStartsWithTheBaseScriptOfTheUrgency) {
     EXPECT_EQ(fighter(0)->computer_plan, 3);
 }
 
+TEST_F(CpuControl, AfterAHitsRecoveryTheNextFramesRunTheBaseScript) {
+    Fighter* f = computer("base 0\n action 0 5\n action 0 30\n play 0\n option 0\n action 0 77");
+    FighterView* v = fighter(0);
+    cpu_step(f);
+    // Playing its play script, with no plan that would end the action by itself.
+    v->computer_mode = 1;
+    v->computer_choice_extra = 0;
+    memset(v->computer_choice, 0, sizeof v->computer_choice);
+    cpu_step(f);
+    ASSERT_EQ(v->computer_timer, 76) << "the play script's action";
+    v->computer_plan = 0;
+    // Hit: the reaction ends through the engine's own recovery.
+    fighter_set_levels(f, 1, 1, 2, 0);
+    fighter_state_hit(f);
+    EXPECT_EQ(v->state[1], 0) << "recovered";
+    EXPECT_EQ(v->computer_choice_extra, 0);
+    EXPECT_EQ(action(), -1) << "no action runs";
+    EXPECT_EQ(v->computer_mode, 0);
+    cpu_step(f);
+    EXPECT_EQ(v->computer_mode, 0);
+    EXPECT_EQ(v->computer_timer, 4) << "the base script's first action";
+}
+
 TEST_F(CpuControl, TheLevelWaitDrawsItsJitterAndALevelPast31CountsAs31) {
     Fighter* f = computer("base 0\n action 0 5");
     for (int level : {0, 16, 31, 200}) {

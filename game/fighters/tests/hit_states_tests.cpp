@@ -348,4 +348,46 @@ TEST_F(HitStates, AKnockDownFliesBouncesLiesAndGetsUpIntoTheRecovery) {
         << "the fall's voice picks one of two; a human without input draws no more";
 }
 
+TEST_F(HitStates, TwoPunchesHeldAsTheBounceLandsTakeTheTacticalRecoveryTwoKicksDoNot) {
+    // The knock-down of the case above, with the tactical recovery and no safe fall: the lying
+    // time is down_time 10 + 8, and 15 more when it is taken.
+    struct Case {
+        const char* name;
+        uint16_t held;
+        int lying;
+    } cases[] = {
+        {"nothing held", 0, 18},
+        {"light and medium punch", 0x300, 33},
+        {"light and heavy punch", 0x500, 33},
+        {"all three punches", 0x700, 33},
+        {"one punch", 0x100, 18},
+        {"light and medium kick", 0x30, 18},
+        {"two kicks and a punch", 0x130, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        put_launch_row();
+        place(0, -60, 0, 1);
+        place(1, 0);
+        FighterView* v = fighter(1);
+        v->hit_reaction = 14;
+        v->health = 100;
+        v->hit_facing = 1;
+        v->down_time = 10;
+        v->has_safe_fall = 0;
+        v->has_tactical_recovery = 1;
+        word(0, c.held);
+        levels(0, 0);
+        const uint16_t kept = random_pair();
+        int lying = -1;
+        for (int frame = 0; frame < 400 && v->state[1] == 1 && lying < 0; ++frame) {
+            run();
+            if (v->state[3] == 4) lying = v->down_time;
+        }
+        EXPECT_EQ(lying, c.lying);
+        EXPECT_EQ(draws_since(kept), 1) << "the fall's voice alone: a human's choice draws nothing";
+    }
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include "game/fighters/tests/fighter_fixture.h"
 #include "runtime/objects.h"
 #include "game/testkit/kit_fight.h"
+#include "game/fighters/fighter_techniques.h"
+#include "game/fighters/hit.h"
 
 namespace {
 
@@ -280,6 +282,41 @@ TEST_F(FighterStates, ButtonsStrengthAndMeterAndWindows) {
     fighter_start_attack(record(0), 20);
     EXPECT_EQ(fighter(0)->attack_window_a, 0);
     EXPECT_EQ(fighter(0)->attack_window_b, 0);
+}
+
+// An opponent that keeps its victim's facing (its throw or its connected dive) holds the
+// facing of a fighter reacting to it; every other state that faces the opponent turns anyway.
+TEST_F(FighterStates, OnlyTheReactionStatesKeepTheFacingAnOpponentHolds) {
+    struct Case {
+        const char* name;
+        void (*enter)(Fighter* fighter);
+        int turns;
+    } cases[] = {
+        {"the turn", fighter_enter_turn, 1},
+        {"the guard", fighter_enter_guard, 1},
+        {"a ground attack", fighter_start_ground_attack, 1},
+        {"a throw attempt", throw_start_attempt, 1},
+        {"the time-over pose", fighter_enter_time_over_pose, 1},
+        {"the round-end pose", fighter_enter_round_end_pose, 1},
+        {"the charge", fighter_enter_charge, 1},
+        {"a dodge attack", fighter_start_dodge_attack, 1},
+        {"the hit's recovery", fighter_hit_recover, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(3, 12);
+        FighterView* f = fighter(0);
+        f->faces_right = 0;
+        f->opponent_on_right = 1;
+        fighter(1)->keeps_victim_facing = 1;
+        c.enter(record(0));
+        EXPECT_EQ(f->faces_right, c.turns);
+        if (!c.turns) {
+            fighter(1)->keeps_victim_facing = 0;
+            c.enter(record(0));
+            EXPECT_EQ(f->faces_right, 1) << "and turns once the opponent lets go";
+        }
+    }
 }
 
 } // namespace

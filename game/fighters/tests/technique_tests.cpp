@@ -755,6 +755,8 @@ TEST_F(Techniques, AJustDefendOnTheGroundHandsBackToTheFighter) {
         f->computer_plan = c.plan;
         f->computer_next_plan = 9; // what the return to the base script makes the plan
         f->computer_mode = 3;
+        f->computer_choice_extra = 1;
+        memset(f->computer_choice, 1, sizeof f->computer_choice);
         f->invulnerable = 1;
         memset(f->just_defend_lock_time, 8, 3);
         levels(18, 0);
@@ -764,6 +766,8 @@ TEST_F(Techniques, AJustDefendOnTheGroundHandsBackToTheFighter) {
         EXPECT_EQ(f->attacking, c.pressed ? 1 : 0);
         EXPECT_EQ(f->computer_plan, c.action_ends ? 9 : c.plan) << "the computer's action end";
         EXPECT_EQ(f->computer_mode, c.computer ? 0 : 3) << "a computer's choice cleared";
+        EXPECT_EQ(f->computer_choice_extra, c.computer ? 0 : 1) << "the base script loaded afresh next";
+        EXPECT_EQ(f->computer_choice[0], c.computer ? 0 : 1);
         EXPECT_EQ(f->just_defend_lock_time[0] | f->just_defend_lock_time[1] | f->just_defend_lock_time[2], 0);
     }
 }

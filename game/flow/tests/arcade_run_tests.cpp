@@ -276,6 +276,8 @@ TEST_F(ArcadeRun, AWonMatchTypesTheQuoteAndSetsUpTheNextMatch) {
     ASSERT_GE(run_until(in_win_screen, 4000, win_pads), 0) << "the win screen";
     EXPECT_EQ(game()->winner_side, 0);
     const QuoteState* q = scene_quote_state();
+    ASSERT_GE(run_until([&] { return q->typing != 0; }, 2000, win_pads), 0) << "the typing begun";
+    const int typing_from = int(kit_loop_frames());
     ASSERT_GE(run_until([&] { return q->done == 1; }, 2000, win_pads), 0) << "the quote typed out";
     const std::string own = "Q10-" + std::to_string(quote_text.quote_number);
     EXPECT_STREQ(q->typed_text, own.c_str());
@@ -286,7 +288,9 @@ TEST_F(ArcadeRun, AWonMatchTypesTheQuoteAndSetsUpTheNextMatch) {
     const int frames = int(kit_loop_frames()) + 20;
     const KitCheck twice = kit_check_twice(WIN, frames);
     EXPECT_EQ(twice.equal, 1) << twice.report;
-    for (int save : {frames - 1000, frames - 400}) {
+    // Also from saves between the quote's choice and its typing, and halfway through the typing:
+    // the program that loads them has no quote of its own chosen.
+    for (int save : {typing_from - 20, typing_from + 10, frames - 1000, frames - 400}) {
         const KitCheck check = kit_check_save_load(WIN, save, frames - save);
         EXPECT_EQ(check.equal, 1) << save << ": " << check.report;
     }

@@ -9,6 +9,8 @@
 #include "game/flow/story.h"
 #include "runtime/files.h"
 #include "runtime/game_tables.h"
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -629,6 +631,60 @@ TEST_F(FlowEnding, TheLongEndingsStepsKeepTheirWaitsAndSpawns) {
             EXPECT_GT(parts_11, 0) << "the part 11 glide from step 8's end";
         }
     }
+}
+
+// Each member's name letters go with their plate: none is alive once its plate is gone, and none
+// ever follows a record that another object (a later member's plate) was given.
+TEST_F(FlowEnding, TheMemberRollsNameLettersEndWithTheirPlates) {
+    game()->last_winner = 0;
+    fighter(0)->team_size = 3;
+    fighter(0)->team[0] = 5;
+    fighter(0)->team[1] = 9;
+    fighter(0)->team[2] = 5;
+    std::vector<uint8_t> counts = kit_table_bytes("name_letter_counts");
+    ASSERT_GT(counts.size(), 9u);
+    counts[5] = 4;
+    counts[9] = 6;
+    ASSERT_EQ(kit_fill_table("name_letter_counts", counts.data(), counts.size()), 1);
+    scene_staff_spawn_member_roll();
+    const auto staff = [](int part) {
+        std::vector<ObjectView*> out;
+        for (ObjectView* o : list(3))
+            if (o->routine == STAFF_PART_KIND && o->kind == part) out.push_back(o);
+        return out;
+    };
+    std::map<ObjectView*, int> member_of; // each letter's member, as its plate had it when made
+    std::vector<int> letters_at_plate_end;
+    int plate_ends = 0;
+    for (int n = 0; n < 4000 && !list(3).empty(); ++n) {
+        std::map<ObjectView*, int> plates; // the first plate (item 0) of each member shown now
+        for (ObjectView* p : staff(8))
+            if (p->item == 0) plates[p] = p->number;
+        obj_run_list(3);
+        const std::vector<ObjectView*> live_plates = staff(8), letters = staff(10);
+        for (ObjectView* l : letters) {
+            ObjectView* parent = reinterpret_cast<ObjectView*>(l->parent);
+            if (!member_of.count(l)) member_of[l] = parent->number;
+            ASSERT_NE(std::find(live_plates.begin(), live_plates.end(), parent), live_plates.end())
+                << "frame " << n << ": a letter follows a record that is no plate";
+            ASSERT_EQ(parent->number, member_of[l])
+                << "frame " << n << ": a letter follows another member's plate";
+        }
+        for (const auto& [plate, member] : plates) {
+            if (std::find(live_plates.begin(), live_plates.end(), plate) != live_plates.end()) continue;
+            ++plate_ends;
+            int left = 0;
+            for (ObjectView* l : letters)
+                left += reinterpret_cast<ObjectView*>(l->parent) == plate;
+            letters_at_plate_end.push_back(left);
+        }
+        for (auto it = member_of.begin(); it != member_of.end();)
+            it = std::find(letters.begin(), letters.end(), it->first) == letters.end() ? member_of.erase(it)
+                                                                                       : std::next(it);
+    }
+    EXPECT_EQ(plate_ends, 3) << "each member's first plate ends";
+    EXPECT_EQ(letters_at_plate_end, std::vector<int>(3, 0));
+    EXPECT_TRUE(staff(10).empty()) << "no letter outlives the roll";
 }
 
 TEST_F(FlowEnding, TheMemberRollShowsThreeLinesAMember) {

@@ -411,6 +411,95 @@ TEST_F(FlowOpening, ClockTracksWaitTakeEqualTimesAtOnceAndEndAtTheirMark) {
     }
 }
 
+// The step tracks take a key's own values on the frame the clock passes it, and interpolate only
+// between keys; the last key passed before the end mark frees the piece.
+TEST_F(FlowOpening, StepTracksTakeAPassedKeysOwnValuesAndInterpolateOnlyBetweenKeys) {
+    struct Case {
+        int kind, type;
+        const char* table;
+        uint8_t* (*address)(void);
+        bool by_item;   // a table of lists by item (else one list at the table's start)
+        uint32_t width; // words a key row
+    };
+    // Keys at 0, 1000, 2000 and 3000, every value column 1, 3, 5 and 7.
+    const Case cases[] = {
+        {27, 4, "opening_sizes_2", game_table_opening_sizes_2, true, 5},
+        {27, 6, "opening_values_2", game_table_opening_values_2, true, 2},
+        {29, 1, "opening_tilts_4", game_table_opening_tilts_4, false, 5},
+        {29, 2, "opening_sizes_4", game_table_opening_sizes_4, true, 4},
+        {29, 3, "opening_sizes_4", game_table_opening_sizes_4, true, 4},
+        {29, 4, "opening_sizes_4", game_table_opening_sizes_4, true, 4},
+        {29, 5, "opening_paths_4", game_table_opening_paths_4, true, 7},
+        {29, 11, "opening_paths_4", game_table_opening_paths_4, true, 7},
+    };
+    const auto shown = [](const Case& c, const ObjectView* o) {
+        if (c.kind == 29 && (c.type == 3 || c.type == 4)) return o->x;
+        if (c.kind == 29 && c.type == 1) return o->rotation[0];
+        if (c.kind == 27 && c.type == 6) return o->scale[1];
+        return o->scale[0];
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.type));
+        std::vector<uint32_t> keys;
+        for (uint32_t k = 0; k < 4; ++k) {
+            keys.push_back(1000 * k);
+            for (uint32_t w = 1; w < c.width; ++w)
+                keys.push_back(bits(float(2 * k + 1)));
+        }
+        keys.push_back(OPENING_CLOCK_END);
+        for (uint32_t w = 1; w < c.width; ++w)
+            keys.push_back(0);
+        std::vector<uint8_t> bytes = kit_table_bytes(c.table);
+        std::fill(bytes.begin(), bytes.end(), 0);
+        ASSERT_EQ(kit_fill_table(c.table, bytes.data(), bytes.size()), 1);
+        if (c.by_item) {
+            put_lists(c.table, c.address(), {keys});
+        } else {
+            memcpy(bytes.data(), keys.data(), 4 * keys.size());
+            ASSERT_EQ(kit_fill_table(c.table, bytes.data(), bytes.size()), 1);
+        }
+        obj_free_all();
+        ObjectView* o = piece(c.kind, c.type, 0, 1);
+        const struct {
+            uint32_t clock;
+            float value; // -1: freed
+        } frames[] = {{0, 1}, {500, 2}, {1500, 3}, {1750, 4.5f}, {2100, 5}, {2600, 6.2f}, {3000, -1}};
+        for (const auto& f : frames) {
+            set_clock(f.clock);
+            run(o);
+            if (f.value < 0) {
+                EXPECT_FALSE(alive(o)) << f.clock;
+                break;
+            }
+            ASSERT_TRUE(alive(o)) << f.clock;
+            EXPECT_FLOAT_EQ(shown(c, o), f.value) << f.clock;
+        }
+    }
+}
+
+// Kind 29 type 7 scales by its frame keys of opening_sizes_4 (by item) {frame, sx, sy, sz}; type 8
+// by those of opening_paths_4 {frame, sx, sy, sz, dx, dy, dz}.
+TEST_F(FlowOpening, TheFourthScenesFramePiecesReadTheirOwnTables) {
+    put_lists("opening_sizes_4", game_table_opening_sizes_4(),
+              {{0, bits(2), bits(3), bits(4), 10, bits(4), bits(5), bits(6), OPENING_FRAME_END}});
+    put_lists("opening_paths_4", game_table_opening_paths_4(),
+              {{0, bits(7), bits(8), bits(9), 0, 0, 0, 10, bits(9), bits(10), bits(11), 0, 0, 0,
+                OPENING_FRAME_END}});
+    ObjectView* sized = piece(29, 7, 0);
+    ObjectView* moved = piece(29, 8, 0);
+    run(sized);
+    run(moved);
+    EXPECT_FLOAT_EQ(sized->scale[0], 2);
+    EXPECT_FLOAT_EQ(sized->scale[2], 4);
+    EXPECT_FLOAT_EQ(moved->scale[0], 7);
+    for (int f = 0; f < 5; ++f) {
+        run(sized);
+        run(moved);
+    }
+    EXPECT_FLOAT_EQ(sized->scale[1], 4) << "half way from 3 to 5 at frame 5";
+    EXPECT_FLOAT_EQ(moved->scale[1], 9);
+}
+
 TEST_F(FlowOpening, TheSecondScenesRiseHoldsItsOneHeightAndTheRevealStepsOrShowsAtOnce) {
     // Kind 27 type 1, item 0: brightness keys past the first; the rise keeps the table's value 0
     // (the one value the heights hold) for every key.

@@ -81,6 +81,21 @@ TEST_F(FlowPower, FromAZeroedGameStateThePowerOnAndTheBootTaskReachTheAttractTas
     EXPECT_EQ(game()->attract_next, 0);
 }
 
+// The power-on writes the console's memory-card record (6, 0) and clears its clock record,
+// whatever the block held before.
+TEST_F(FlowPower, ThePowerOnWritesTheConsolesCardAndClockRecords) {
+    KitDisc disc;
+    disc.put_start_up_files();
+    memset(gmem_card_state(), 0xAA, 24);
+    memset(gmem_opening_stream(), 0xAA, 20);
+    frame(); // the start-up frame
+    frame(); // the power-on
+    const uint32_t card[2] = {6, 0};
+    EXPECT_EQ(memcmp(gmem_card_state(), card, sizeof card), 0);
+    const std::vector<uint8_t> clock(gmem_opening_stream(), gmem_opening_stream() + 20);
+    EXPECT_EQ(clock, std::vector<uint8_t>(20, 0));
+}
+
 TEST_F(FlowPower, ASoftResetMidMatchRestartsTheAttractTaskAtItsFirstStep) {
     to_attract();
     GameStateView* g = game();

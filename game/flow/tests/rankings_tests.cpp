@@ -198,7 +198,7 @@ TEST_F(FlowRankingPage, PointsRanksGroovesAndMembersOfFiveRows) {
     }
     const Text* groove = text_at(texts, 248, 148);
     ASSERT_NE(groove, nullptr);
-    EXPECT_EQ(groove->text, "GR1");
+    EXPECT_EQ(groove->text, "  ") << "two spaces and groove 0's letter, 0 in the kit's image";
     EXPECT_EQ(groove->style, 24);
     EXPECT_EQ(text_at(texts, 292, 148 + 65)->text, "-GROOVE");
     EXPECT_EQ(text_at(texts, 292, 148 + 65)->style, 27) << "groove 3's colour";
@@ -211,6 +211,33 @@ TEST_F(FlowRankingPage, PointsRanksGroovesAndMembersOfFiveRows) {
     for (int k = 2; k < 5; ++k)
         for (int dy = -40; dy <= 10; ++dy)
             EXPECT_EQ(text_at(texts, 492, 148 + 65 * k + dy), nullptr);
+}
+
+// The groove texts are the game's table: two spaces and the groove's letter for grooves 0-5,
+// "EX1" and "EX2" for 6 and 7; a letter put into the table shows.
+TEST_F(FlowRankingPage, TheGrooveTextsAreTheGamesTable) {
+    std::vector<uint8_t> table = kit_table_bytes("ranking_groove_texts");
+    ASSERT_GE(table.size(), 64u);
+    GameRef third;
+    memcpy(&third, table.data() + 4 * 3, 4);
+    const uint32_t at =
+        (third & 0xFFFFFFu) - uint32_t(game_table_ranking_groove_texts() - gmem_const_image());
+    ASSERT_LT(at + 2, table.size());
+    table[at + 2] = 'B';
+    ASSERT_EQ(kit_fill_table("ranking_groove_texts", table.data(), table.size()), 1);
+    for (int g = 0; g < 8; ++g)
+        record(1, g)[5] = uint8_t(g);
+    const char* expected[8] = {"  ", "  ", "  ", "  B", "  ", "  ", "EX1", "EX2"};
+    for (int first = 0; first < 8; first += 4) {
+        page(1, first);
+        const std::vector<Text> texts = queued_texts();
+        for (int k = 0; k < 4; ++k) {
+            const Text* t = text_at(texts, 248, 148 + 65 * k);
+            ASSERT_NE(t, nullptr) << first + k;
+            EXPECT_EQ(t->text, expected[first + k]) << first + k;
+            EXPECT_NE(text_at(texts, 292, 148 + 65 * k), nullptr) << "-GROOVE";
+        }
+    }
 }
 
 TEST_F(FlowRankingPage, TheTenthRowTheLastRowsAndTablesPastTheBlock) {

@@ -292,19 +292,19 @@ TEST_F(SelectPieces, GrooveArrowsHideWhileTheGrooveSpinsAndTheJumpingOnesArePush
     EXPECT_EQ(list(5)[1]->active, 0);
 }
 
-// The jumping arrows of the groove list and the stage step run their jump every frame: held,
-// each frame a step in their direction, again from their place every 40 frames; let go in the
-// middle of a jump, they end it back at their place and hide until pushed again.
+// The jumping arrows of the groove list, the stage step and the ratio steps run their jump every
+// frame: held, each frame a step in their direction, again from their place every 40 frames; let
+// go in the middle of a jump, they end it back at their place and hide until pushed again.
 TEST_F(SelectPieces, JumpingArrowsEndTheirJumpAtTheirPlaceOnceLetGo) {
     const struct {
         uint8_t type, item;
         int cursor, side;
-        float dy;
+        float dy;    // up (1) or down (-1); for an arrow across, right (1) or left (-1)
+        bool across; // the ratio steps' left and right arrows
     } cases[] = {
-        {10, 2, CURSOR_GROOVE, 0, 1},
-        {10, 3, CURSOR_GROOVE, 0, -1},
-        {16, 2, CURSOR_STAGE, 0, 1},
-        {16, 19, CURSOR_STAGE, 1, -1},
+        {10, 2, CURSOR_GROOVE, 0, 1, false}, {10, 3, CURSOR_GROOVE, 0, -1, false},
+        {16, 2, CURSOR_STAGE, 0, 1, false},  {16, 19, CURSOR_STAGE, 1, -1, false},
+        {23, 3, CURSOR_RATIO, 0, 1, true},   {23, 18, CURSOR_TRAINING_RATIO, 1, -1, true},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -314,24 +314,25 @@ TEST_F(SelectPieces, JumpingArrowsEndTheirJumpAtTheirPlaceOnceLetGo) {
         view(record)->console_pad = pad;
         view(record)->side = uint8_t(c.side);
         select_set_cursor_kind(record, c.cursor);
-        const uint16_t held = c.dy > 0 ? 0x1 : 0x2;
+        const uint16_t held = c.across ? (c.dy > 0 ? 0x8 : 0x4) : (c.dy > 0 ? 0x1 : 0x2);
         select_spawn_pieces();
         ObjectView* o = list(5)[0];
-        const float home = o->y;
+        float& at = c.across ? o->x : o->y;
+        const float home = at;
         EXPECT_EQ(o->active, 0) << int(c.type) << " not pushed: hidden";
         pad->held = held;
         for (int i = 0; i < 11; ++i)
             obj_run_list(5);
         EXPECT_EQ(o->active, 1) << int(c.type);
-        EXPECT_NEAR(o->y, home + c.dy * 10 * 3.0f / 40, 1e-4) << int(c.type) << " ten steps held";
+        EXPECT_NEAR(at, home + c.dy * 10 * 3.0f / 40, 1e-4) << int(c.type) << " ten steps held";
         pad->held = 0;
         for (int i = 0; i < 29; ++i)
             obj_run_list(5);
         EXPECT_EQ(o->stage, 2) << int(c.type) << " let go: the jump goes on";
-        EXPECT_NEAR(o->y, home + c.dy * 39 * 3.0f / 40, 1e-4) << int(c.type);
+        EXPECT_NEAR(at, home + c.dy * 39 * 3.0f / 40, 1e-4) << int(c.type);
         obj_run_list(5);
         EXPECT_EQ(o->stage, 3) << int(c.type);
-        EXPECT_FLOAT_EQ(o->y, home) << int(c.type) << " back at its place";
+        EXPECT_FLOAT_EQ(at, home) << int(c.type) << " back at its place";
         obj_run_list(5);
         EXPECT_EQ(o->active, 0) << int(c.type) << " and hidden";
         // Held through a whole jump, it starts again from its place.
@@ -340,8 +341,115 @@ TEST_F(SelectPieces, JumpingArrowsEndTheirJumpAtTheirPlaceOnceLetGo) {
             obj_run_list(5);
         EXPECT_EQ(o->active, 1) << int(c.type);
         EXPECT_EQ(o->timer, 40) << int(c.type);
-        EXPECT_FLOAT_EQ(o->y, home) << int(c.type);
+        EXPECT_FLOAT_EQ(at, home) << int(c.type);
     }
+}
+
+// The ratio step's pictures (type 9, items 16-31: side x 3 + member) and marks (items 32-47),
+// by (team size, ratio choice, member): entry 9 (size - 1) + 3 choice + member of
+// quick_ratio_place_of (a place row), quick_ratio_turn_of (a quick_vectors row), quick_ratio_pictures
+// (added to the piece's picture) and quick_ratio_marks (a row of quick_ratio_mark_places, -1 none),
+// the marks 61 apart per side.
+TEST_F(SelectPieces, TheRatioPicturesAndMarksFollowTheTeamSizeAndTheChoice) {
+    const auto put = [](const char* table, std::initializer_list<std::pair<int, uint8_t>> bytes) {
+        std::vector<uint8_t> t = kit_table_bytes(table);
+        for (const auto& [at, value] : bytes)
+            t[size_t(at)] = value;
+        ASSERT_EQ(kit_fill_table(table, t.data(), t.size()), 1) << table;
+    };
+    // Two members, choice 1: entries 12 and 13.
+    put("quick_ratio_place_of", {{12, 2}, {13, 3}});
+    put("quick_ratio_turn_of", {{12, 5}, {13, 6}});
+    put("quick_ratio_pictures", {{12, 1}, {13, 2}});
+    put("quick_ratio_marks", {{12, 4}, {13, 0xFF}});
+    place("quick_ratio_places", 2, 1, 2, 3);
+    place("quick_ratio_places", 3, 4, 5, 6);
+    place("quick_vectors", 5, 10, 0, 0);
+    place("quick_vectors", 6, 20, 0, 0);
+    place("quick_ratio_mark_places", 4, 7, 8, 9);
+    plan({{{60, 9, 16, 0}},
+          {{60, 9, 17, 0}},
+          {{60, 9, 18, 0}},
+          {{70, 9, 32, 0}},
+          {{70, 9, 33, 0}},
+          {{70, 9, 35, 0}}});
+    for (int side = 0; side < 2; ++side) {
+        Fighter* record = reinterpret_cast<Fighter*>(gmem_fighter(side));
+        select_set_cursor_kind(record, CURSOR_RATIO);
+        view(record)->team_size = 2;
+        select_work()->ratio_choice[side] = 1;
+    }
+    select_spawn_pieces();
+    const auto pieces = list(5);
+    ASSERT_EQ(pieces.size(), 6u);
+    const struct {
+        int active, picture;
+        float x, y, z, turn;
+    } expected[6] = {{1, 61, 1, 2, 3, 10}, {1, 62, 4, 5, 6, 20}, {0, 60, 0, 0, 0, 0},
+                     {1, 70, 7, 8, 9, 0},  {0, 70, 0, 0, 0, 0},  {1, 70, 7 + 61, 8, 9, 0}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pieces[i]->active, expected[i].active);
+        if (!expected[i].active) continue;
+        EXPECT_EQ(pieces[i]->picture, expected[i].picture);
+        EXPECT_FLOAT_EQ(pieces[i]->x, expected[i].x);
+        EXPECT_FLOAT_EQ(pieces[i]->y, expected[i].y);
+        EXPECT_FLOAT_EQ(pieces[i]->z, expected[i].z);
+        if (i < 3) {
+            EXPECT_FLOAT_EQ(pieces[i]->rotation[0], expected[i].turn);
+        }
+    }
+    select_set_cursor_kind(reinterpret_cast<Fighter*>(gmem_fighter(0)), CURSOR_DONE);
+    obj_run_list(5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pieces[i]->active, 0) << i << " hidden once side 0 leaves the ratio";
+    EXPECT_EQ(pieces[5]->active, 1);
+}
+
+// The left and right arrows (type 23: item / 16 side, item mod 2 direction) of the ratio and
+// training ratio steps show until the side confirms, at its rows of quick_arrow_places (side x 2
+// + direction); the handicap's, at rows 4 on, by the arrow word pick_handicap keeps (bit 0 left,
+// bit 1 right).
+TEST_F(SelectPieces, RatioAndHandicapArrowsShowAtTheirPlacesAndTheHandicapsByItsWord) {
+    for (int row = 0; row < 8; ++row)
+        place("quick_arrow_places", row, float(row + 1), 0, 0);
+    plan({{{2, 23, 0, 0}}, {{2, 23, 1, 0}}, {{2, 23, 16, 0}}, {{2, 23, 17, 0}}});
+    Fighter* records[2] = {reinterpret_cast<Fighter*>(gmem_fighter(0)),
+                           reinterpret_cast<Fighter*>(gmem_fighter(1))};
+    for (int side = 0; side < 2; ++side) {
+        view(records[side])->side = uint8_t(side);
+        view(records[side])->console_pad = reinterpret_cast<Pad*>(gmem_pad(side));
+    }
+    select_set_cursor_kind(records[0], CURSOR_RATIO);
+    select_set_cursor_kind(records[1], CURSOR_TRAINING_RATIO);
+    select_spawn_pieces();
+    const auto arrows = list(5);
+    ASSERT_EQ(arrows.size(), 4u);
+    const auto shown = [&] {
+        std::vector<int> out;
+        for (const ObjectView* o : arrows)
+            out.push_back(o->active ? int(o->x) : 0);
+        return out;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3, 4}));
+    select_work()->confirmed[0] = 1;
+    obj_run_list(5);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 0, 3, 4})) << "side 0 confirmed";
+    // Versus: side 0 on to its handicap, as its row runs it.
+    select_work()->kind = 1;
+    select_work()->side_step[0] = 4;
+    view(records[0])->state[0] = 0;
+    select_set_cursor_kind(records[1], CURSOR_DONE);
+    select_side_step(records[0]);
+    obj_run_list(5);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 6, 0, 0})) << "at 8 only the right arrow, to lower it";
+    Pad* pad = reinterpret_cast<Pad*>(gmem_pad(0));
+    pad->pressed = 0x8;
+    select_side_step(records[0]);
+    pad->pressed = 0;
+    obj_run_list(5);
+    EXPECT_EQ(select_arrow_word(records[0]), 3);
+    EXPECT_EQ(shown(), (std::vector<int>{5, 6, 0, 0})) << "between the ends both";
 }
 
 } // namespace

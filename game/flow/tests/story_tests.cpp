@@ -254,12 +254,16 @@ TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
     const float s[5][3] = {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
     memcpy(sizes.data(), s, sizeof s);
     ASSERT_EQ(kit_fill_table("fighter45_sizes", sizes.data(), sizes.size()), 1);
+    scene_put_lists("fighter45_actor_keys",
+                    {scene_rows_of({scene_key_row(1), scene_key_row(1), scene_key_row(2000, 0, 0, 0, 0, 0, 1),
+                                    scene_key_row(-1)})});
     game()->phase[3] = 2;
     Object* glow = obj_alloc(nullptr, 5, LINK_END);
     ObjectView* g = view(glow);
     g->routine = STORY_ACTOR_KIND + 4;
     g->number = 4;
     g->value = 2; // from key 2 on
+    g->timer = 2000;
     std::vector<int> cycle_starts;
     for (int f = 0; f < 30 + 120 + 60 + 60 + 5; ++f) {
         scene_actor_boss_a(glow, g->routine);
@@ -285,6 +289,69 @@ TEST_F(FlowStory, BossGlowBHalvesItsCyclesAndThePendulumTurnsEvery180Frames) {
     EXPECT_FLOAT_EQ(at[180 + 90], -at[90]) << "the sign turns after 180 frames";
     EXPECT_FLOAT_EQ(at[360 + 30], at[30]);
     EXPECT_EQ(p->rotation[2], p->rotation[0]);
+}
+
+// A spinner's colour is its key's colour times its colour row, worked afresh each frame: a key
+// that keeps the colour index of the one before holds the same colour, frame after frame.
+TEST_F(FlowStory, ASpinnersColourIsItsKeysColourTimesItsRowEveryFrame) {
+    std::vector<uint8_t> colours(kit_table_bytes("scene_colours").size(), 0);
+    const float c[3][4] = {{0, 0, 0, 0}, {1, 0.8f, 0.6f, 0.4f}, {1, 0.5f, 0.5f, 0.5f}};
+    memcpy(colours.data(), c, sizeof c);
+    ASSERT_EQ(kit_fill_table("scene_colours", colours.data(), colours.size()), 1);
+    std::vector<uint8_t> rows(kit_table_bytes("spinner_rows").size(), 0);
+    rows[0] = 2;
+    ASSERT_EQ(kit_fill_table("spinner_rows", rows.data(), rows.size()), 1);
+    // Key 0 snaps to colour 1; key 1 keeps colour 1 without snapping.
+    scene_put_lists("scene_actor_keys",
+                    {scene_rows_of({scene_key_row(3, 0, 0, 0, 1, 1, 1), scene_key_row(50, 0, 0, 0, 1, 0, 1),
+                                    scene_key_row(-1)})});
+    game()->phase[3] = 2;
+    Object* object = obj_alloc(nullptr, 3, LINK_FRONT);
+    ObjectView* o = view(object);
+    o->routine = STORY_ACTOR_KIND;
+    o->number = 1;
+    o->timer = 3; // key 0's frames, as the spawn sets them
+    for (int n = 0; n < 30; ++n) {
+        scene_actor_scene(object, o->routine);
+        if (n == 0) continue; // the first frame sets the spinner up
+        EXPECT_FLOAT_EQ(o->colour[1], 0.4f) << n;
+        EXPECT_FLOAT_EQ(o->colour[2], 0.3f) << n;
+        EXPECT_FLOAT_EQ(o->colour[3], 0.2f) << n;
+    }
+}
+
+// Boss A's wobble and glows step their keys through key 2 and after it, key 2 keyed (its place
+// snapped), and free themselves where their key list ends.
+TEST_F(FlowStory, BossWobbleAndGlowsFollowKeyTwoAndEndWithTheirKeys) {
+    std::vector<uint8_t> places(kit_table_bytes("fighter45_places").size(), 0);
+    const float place[2][3] = {{0.5f, 1, 0}, {3, 1, 0}};
+    memcpy(places.data(), place, sizeof place);
+    ASSERT_EQ(kit_fill_table("fighter45_places", places.data(), places.size()), 1);
+    scene_put_lists("fighter45_actor_keys",
+                    {scene_rows_of({scene_key_row(10, 0, 0, 0, 0, 1, 1), scene_key_row(10, 0, 0, 0, 0, 1, 1),
+                                    scene_key_row(40, 1, 0, 0, 0, 1, 1), scene_key_row(-1)})});
+    game()->phase[3] = 2;
+    for (uint8_t type : {2, 3, 4}) {
+        SCOPED_TRACE(int(type));
+        obj_free_list(5);
+        Object* object = obj_alloc(nullptr, 5, LINK_FRONT);
+        ObjectView* o = view(object);
+        o->routine = STORY_ACTOR_KIND + 4;
+        o->number = type;
+        o->kind = 1;
+        o->timer = 10; // key 0's frames, as the spawn sets them
+        o->x = o->story_home[0] = 0.5f;
+        int frames = 0;
+        for (; frames < 200 && !list(5).empty(); ++frames) {
+            scene_actor_boss_a(object, o->routine);
+            if (list(5).empty()) break;
+            if (o->value == 2 && type != 2) {
+                EXPECT_FLOAT_EQ(o->x, 3.0f) << "key 2 keyed, at " << frames;
+            }
+        }
+        EXPECT_TRUE(list(5).empty()) << "freed at its list's end";
+        EXPECT_EQ(frames, 10 + 10 + 40 - 1);
+    }
 }
 
 TEST_F(FlowStory, BossFlickerAndShiverFollowTheirKeysAndCountdowns) {

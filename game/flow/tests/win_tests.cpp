@@ -302,6 +302,53 @@ TEST_F(FlowWin, APressWhileTypingCompletesBothLines) {
     EXPECT_STREQ(quote()->typed_text + 80, "second line");
 }
 
+TEST_F(FlowWin, AProgramWithTheGameMemoryAloneTypesAndShowsTheSameQuote) {
+    // QuoteText as a fresh program has it (a state loaded there), with the quote chosen and not
+    // yet typed, or half typed: the same bytes are typed and the same lines shown.
+    const struct {
+        const char* what;
+        int frames_typed; // typing frames before the fresh start: the first types "Q3", the rest wait
+    } cases[] = {{"chosen, not yet typed", 0}, {"half typed", 3}};
+    for (const auto& c : cases) {
+        pad(0)->held = 0x200; // own quote 1
+        scene_quote_choose();
+        quote()->typing = quote()->done = 0;
+        set_clock(120);
+        for (int i = 0; i < c.frames_typed; ++i)
+            scene_quote_type();
+        scene_quote_text_reset();
+        scene_quote_state_loaded();
+        EXPECT_EQ(quote_text.quote_character, 3) << c.what;
+        EXPECT_EQ(quote_text.quote_number, 1) << c.what;
+        for (int i = 0; i < 200 && !quote()->done; ++i)
+            scene_quote_type();
+        EXPECT_STREQ(quote()->typed_text, "Q3-1") << c.what;
+        EXPECT_STREQ(quote()->typed_text + 80, "second line") << c.what;
+        EXPECT_STREQ(quote_text.buffer + 1024, "Q3-1") << c.what << ": the game's lines printed";
+        EXPECT_STREQ(quote_text.buffer + 1536, "second line") << c.what;
+    }
+    // The language the loaded quote's file was read in is not known: a switch fetches the quote
+    // in the language then in force.
+    lang_reset_for_tests();
+    memset(lang_win_quote_lines, 0, sizeof lang_win_quote_lines);
+    lang_win_quote_lines[3][1][0] = "Too slow.";
+    language_english = 1;
+    scene_quote_language_refresh();
+    EXPECT_EQ(quote_text.switched_ready, 1);
+    EXPECT_STREQ(quote_text.buffer, "Too slow.");
+    memset(lang_win_quote_lines, 0, sizeof lang_win_quote_lines);
+    lang_reset_for_tests();
+    // A state whose line source lies outside the quote file: the line ends there, nothing read.
+    quote()->typing = quote()->done = 0;
+    scene_quote_type();
+    quote()->lines[0].line_in = gmem_base();
+    for (int i = 0; i < 200 && !quote()->done; ++i)
+        scene_quote_type();
+    EXPECT_EQ(quote()->done, 1);
+    EXPECT_EQ(quote()->typed[0], quote()->line_length[0]);
+    EXPECT_STREQ(quote()->typed_text, "Q3");
+}
+
 // ---- The quote's colours.
 
 // The lines the lettering drawer was asked for, each with the text style then set, and every
@@ -703,6 +750,45 @@ TEST_F(FlowWinScreen, PartsPastTheTableAndNegativeClocksDoNothing) {
     const size_t before = list(SCREEN_PART_LIST).size();
     scene_win_part(object, WIN_PART_KIND);
     EXPECT_EQ(list(SCREEN_PART_LIST).size(), before - 1) << "freed at a negative clock";
+}
+
+// Which member parts (5-8) stay at their start frame, by the quote's kind and the winner's team:
+// one member keeps part 5; the quotes of one speaker (kinds 1, 2) drop part 8 and keep part 6 or
+// 7 by the team's size; the two-speaker layout (kind 0) drops part 5 and part 7 or 6, and keeps
+// part 8.
+TEST_F(FlowWinScreen, TheMemberPartsKeptFollowTheQuoteKindAndTheTeam) {
+    const struct {
+        int quote_kind, members;
+        std::vector<int> kept;
+    } cases[] = {
+        {2, 1, {5}}, {0, 1, {5}}, {1, 2, {6}}, {2, 3, {7}}, {0, 2, {6, 8}}, {0, 3, {7, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.quote_kind) + " " + std::to_string(c.members));
+        obj_free_list(SCREEN_PART_LIST);
+        team(0, std::vector<uint8_t>(size_t(c.members), 3));
+        quote()->quote_kind = int16_t(c.quote_kind);
+        set_clock(10);
+        // A key list of one 60-frame segment, closed by -1.
+        int16_t* keys = reinterpret_cast<int16_t*>(gmem_mode_work());
+        keys[0] = 60;
+        keys[1] = -1;
+        std::vector<Object*> parts;
+        for (int part = 5; part <= 8; ++part) {
+            Object* object = obj_alloc(nullptr, SCREEN_PART_LIST, LINK_END);
+            ASSERT_NE(object, nullptr);
+            view(object)->routine = WIN_PART_KIND;
+            view(object)->kind = uint8_t(part);
+            view(object)->key_list = keys;
+            parts.push_back(object);
+        }
+        for (Object* object : parts)
+            scene_win_part(object, WIN_PART_KIND);
+        std::vector<int> kept;
+        for (ObjectView* o : list(SCREEN_PART_LIST))
+            kept.push_back(o->kind);
+        EXPECT_EQ(kept, c.kept);
+    }
 }
 
 // ---- Determinism.

@@ -291,7 +291,8 @@ TEST_F(TrainingPanels, AThrowThatHoldsMarksItsFirstActiveFrameAndItsInput) {
         SCOPED_TRACE(wait);
         training_data_reset();
         g_free[0] = g_free[1] = 0;
-        fighter(0)->state[1] = 2; // throwing
+        fighter(0)->state[1] = 2;   // throwing
+        fighter(1)->throw_role = 1; // the other held by it
         pad[0] = 0x400;
         training_gather_frame(); // startup
         training_note_throw_hold(training_fighter(0));
@@ -309,8 +310,92 @@ TEST_F(TrainingPanels, AThrowThatHoldsMarksItsFirstActiveFrameAndItsInput) {
         EXPECT_EQ(log->entries[1].tech_mark, wait == 5 ? 1 : 0);
         EXPECT_EQ(log->entries[0].tech_mark, 0);
         fighter(0)->state[1] = fighter(1)->state[1] = 0;
+        fighter(1)->throw_role = 0;
     }
     g_free[0] = g_free[1] = 1;
+}
+
+// The classification of throws, dashes after an air attack, moves whose projectile is out and
+// frames free to act after hit stop.
+TEST_F(TrainingPanels, ThrowsAirAttacksDashesProjectilesAndHitStopClassify) {
+    FighterView* f = fighter(0);
+    FighterView* o = fighter(1);
+    uint8_t* frames = gmem_battle() + 480; // two animation frame records, no attack box
+    memset(frames, 0, 40);
+    f->frame = frames;
+    auto code = [&] {
+        f->frame = f->frame == frames ? frames + 20 : frames; // the animation moves every frame
+        training_gather_frame();
+        const TrainingFrameRing* r = training_frame_ring();
+        return int(r->rows[0][(r->count - 1) % TRAINING_RING_FRAMES].code);
+    };
+    g_free[1] = 0; // the other stays busy: every frame is one of the exchange
+    g_free[0] = 0;
+    // A throw: active while the other is in no throw role or lies down, else startup or recovery.
+    f->state[1] = 2;
+    o->throw_role = 1;
+    EXPECT_EQ(code(), 2) << "holding, before any active frame";
+    o->throw_role = 0;
+    EXPECT_EQ(code(), 3) << "the other in no throw role";
+    o->throw_role = 1;
+    EXPECT_EQ(code(), 4) << "holding after its active part";
+    o->state[1] = 3;
+    EXPECT_EQ(code(), 3) << "the other lying down";
+    o->state[1] = 0;
+    o->throw_role = 0;
+    f->state[1] = 0;
+    g_free[0] = 1;
+    EXPECT_EQ(code(), 3) << "free while the other is busy: its last code again";
+    // A dash is 7, and 4 when it follows an air attack.
+    g_free[0] = 0;
+    f->state[2] = 3;
+    EXPECT_EQ(code(), 7);
+    g_free[0] = 1;
+    code();
+    g_free[0] = 0;
+    f->state[2] = 5;
+    f->airborne = 1;
+    code();
+    f->airborne = 0;
+    f->state[2] = 3; // landed into a dash
+    EXPECT_EQ(code(), 4);
+    g_free[0] = 1;
+    code();
+    // A special whose projectile is out and live is active, without an attack box of its own.
+    uint8_t* shot = gmem_battle() + 560;
+    memset(shot, 0, 496);
+    g_free[0] = 0;
+    f->state[2] = 7;
+    EXPECT_EQ(code(), 2) << "startup";
+    view(reinterpret_cast<Fighter*>(shot))->active = 1;
+    f->projectile = shot;
+    f->projectiles = 1;
+    EXPECT_EQ(code(), 3) << "its projectile out";
+    f->projectile = nullptr;
+    f->projectiles = 0;
+    EXPECT_EQ(code(), 4) << "recovery after it";
+    // Free to act out of a frame of hit stop: 1, not the last code again.
+    f->hit_freeze = 2;
+    g_free[0] = 1;
+    EXPECT_EQ(code(), 1);
+    f->hit_freeze = 0;
+    f->state[2] = 0;
+    g_free[0] = g_free[1] = 1;
+}
+
+// An action after a pause starts as startup, whatever the one before it did.
+TEST_F(TrainingPanels, AnActionAfterAPauseStartsAsStartup) {
+    g_free[0] = 0;
+    training_note_throw_hold(training_fighter(0)); // an active frame
+    training_gather_frame();
+    training_gather_frame(); // recovery
+    g_free[0] = 1;
+    pause(3); // both free
+    g_free[0] = 0;
+    training_gather_frame();
+    const TrainingFrameRing* r = training_frame_ring();
+    EXPECT_EQ(r->rows[0][(r->count - 1) % TRAINING_RING_FRAMES].code, 2);
+    g_free[0] = 1;
 }
 
 // The marks an entry takes from the fighter's own state: invulnerability, the reach marks of

@@ -1,5 +1,6 @@
 // The reset key hint drawn through the menus' key-hint bar, as the start-up connects it: into
-// the panel's own list, the menus' list, lettering and prompt mode left as they were.
+// the panel's own list, the menus' list, lettering and prompt mode left as they were, and drawn
+// again once letters it waited for are made.
 #include "menus/menu_draw.h"
 #include "menus/menu_state.h"
 #include "menus/menu_text.h"
@@ -7,6 +8,8 @@
 #include "shell/app_connect.h"
 #include "hud/hud.h"
 #include "hud/hud_game.h"
+#include "ui/ui_draw_list.h"
+#include "ui/ui_sheet.h"
 
 #include <string.h>
 
@@ -59,4 +62,35 @@ TEST_F(HudResetHint, TheHintIsDrawnIntoThePanelsListAndTheMenusStateIsPutBack) {
     free(panel.vertices);
     free(panel.commands);
     menu_state.pad_prompts = 0;
+}
+
+TEST_F(HudResetHint, AHintWaitingForItsLettersAfterTheSheetStartedAgainIsDrawnOnceTheyAreMade) {
+    enum { RESET_SLOT = 21 };
+    port_settings.keys[0][12] = 'R';
+    UiDrawList* list = &hud_panels[RESET_SLOT].list;
+    auto letters = [&] {
+        int n = 0;
+        for (int i = 0; i + 5 < list->vertex_count; i += 6)
+            n += (list->vertices[i].flags & 0xFFFF) == UI_SHAPE_LETTER;
+        return n;
+    };
+    hud_reset_hint_panel(720, 1); // a takeover runs
+    ASSERT_EQ(ui_list_to_draw(list), list);
+    const int whole = letters();
+    ASSERT_GE(whole, 5) << "the cap's letter and the label's";
+    // The letters' sheet starts again mid-takeover; once its grace passes are over, letters past
+    // the pass's budget wait for later passes.
+    ui_sheet_restart();
+    ui_letters_frame_begin(1);
+    ui_letters_work();
+    ui_letters_work();
+    ui_glyph_sheet.budget_ms = 0;
+    hud_reset_hint_panel(720, 1);
+    EXPECT_GT(list->missing_letters, 0) << "the hint counts the letters it waits for";
+    EXPECT_EQ(ui_list_to_draw(list), nullptr) << "nothing of the old sheet shown";
+    ui_letters_work(); // the letters made
+    EXPECT_EQ(ui_list_is_stale(list), 1);
+    hud_reset_hint_panel(720, 1);
+    EXPECT_EQ(ui_list_to_draw(list), list);
+    EXPECT_EQ(letters(), whole) << "drawn again whole";
 }

@@ -1,17 +1,19 @@
 // The lobby pages drawn on the device from fixture views: the sign-in form in both languages,
-// the connecting card, the account card, a question card, the Ranks popup, 30 leaderboard
-// rows with the 12th selected, the home page on each tab and a room page, through paint's window layer and
-// the Vulkan renderer, read back and checked at probe points. Each picture is kept as lobby_<name>.png in the
-// test's folder.
+// the connecting card, the account card, a question card, the Ranks popup, 100 leaderboard
+// rows with the 12th selected, the home page on each tab, a room page and a player's replays
+// card, through paint's window layer and the Vulkan renderer, read back and checked at probe
+// points. Each picture is kept as lobby_<name>.png in the test's folder.
 #include "draw/tests/vkr_gpu/vkr_gpu_fixture.h"
 
 #include <math.h>
 
+#include "lobby_pages/lobby_cards.h"
 #include "lobby_pages/lobby_draw.h"
 #include "lobby_pages/lobby_faces.h"
 #include "lobby_pages/lobby_home.h"
 #include "lobby_pages/lobby_pages.h"
 #include "lobby_pages/lobby_ranks.h"
+#include "lobby_pages/lobby_ui.h"
 #include "lobby_pages/tests/lobby_builder.h"
 #include "menus/menu_state.h"
 #include "online/online_menu.h"
@@ -62,6 +64,10 @@ class LobbyPagesGpu : public ::testing::Test {
             lobbypage_draw(&list, 0, 0, W, H, &v, nullptr);
         }
         EXPECT_EQ(ui_list_to_draw(&list), &list) << "whole: no letter missing";
+        return read_back(name);
+    }
+    // The list composed and read back, kept as lobby_<name>.png.
+    std::vector<uint32_t> read_back(const char* name) {
         paint_set_window_layer(&list, 1);
         FrameBuilder frame(W, H);
         std::vector<uint32_t> window = vkr_test_draw_and_read(frame.done(0xFF000000u), W, H);
@@ -179,14 +185,14 @@ TEST_F(LobbyPagesGpu, AQuestionCardAndTheRanksPopup) {
     EXPECT_TRUE(locked.r < 60 && locked.g < 50) << "the locked disc";
 }
 
-TEST_F(LobbyPagesGpu, ThirtyLeaderboardRowsWithTheTwelfthSelected) {
-    lobby.ranking.count = 30;
+TEST_F(LobbyPagesGpu, AHundredLeaderboardRowsWithTheTwelfthSelected) {
+    lobby.ranking.count = 100;
     LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_HOME);
     std::vector<OnlineCardItem> items;
-    for (int i = 0; i < 30; i++)
+    for (int i = 0; i < 100; i++)
         items.push_back(OnlineCardItem{156, i});
     v.items = items.data();
-    v.item_count = 30;
+    v.item_count = 100;
     v.selected = 11;
     v.tab = 3;
     std::vector<uint32_t> p;
@@ -197,15 +203,9 @@ TEST_F(LobbyPagesGpu, ThirtyLeaderboardRowsWithTheTwelfthSelected) {
         lobbypage_frame_record.frames++;
         lobbypage_leaderboard_list(58, 1324, 290, 1032);
     }
-    paint_set_window_layer(&list, 1);
-    FrameBuilder frame(W, H);
-    p = vkr_test_draw_and_read(frame.done(0xFF000000u), W, H);
-    std::vector<uint32_t> opaque = p;
-    for (uint32_t& w : opaque)
-        w |= 0xFF000000u;
-    EXPECT_TRUE(write_png("lobby_leaderboard.png", opaque.data(), W, H));
-    // The 12th row (rows 3 to 12 in view) is the last visible one, at 290 + 9 x 70.
-    const double selected_y = 290 + 9 * 70 + 31;
+    p = read_back("leaderboard");
+    // The 12th row (rows 4 to 13 in view) stands one above the last visible one, at 290 + 8 x 70.
+    const double selected_y = 290 + 8 * 70 + 31;
     EXPECT_GT(count(p, 200, selected_y - 20, 500, selected_y + 20, bright), 20) << "its name in white";
     const double other_y = 290 + 4 * 70 + 31;
     EXPECT_LT(count(p, 200, other_y - 20, 500, other_y + 20, bright),
@@ -338,6 +338,54 @@ TEST_F(LobbyPagesGpu, TheOfferRematchResultsAndTheSetStartingScreen) {
     EXPECT_GT(count(p, 500, 380, 940, 425, gold), 20) << "the title";
     EXPECT_TRUE(dark(at(p, 720, 360)) || at(p, 720, 360).r < 40) << "the band";
     EXPECT_GT(count(p, 580, 585, 860, 620, bright), 20) << "Connecting…";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LobbyPagesGpu, APlayersReplaysCardDrawsItsRowsAndItsHighlightFollowsTheSelection) {
+    LobbyReplaysCard& c = lobby_replays_card;
+    c = LobbyReplaysCard{};
+    snprintf(c.subject, sizeof c.subject, "%s", lobby.people[4].name);
+    for (int i = 0; i < 6; i++) {
+        LobbyReplayRow& r = c.rows[i];
+        replay_head_clear(&r.head);
+        snprintf(r.head.players[0], sizeof r.head.players[0], "%s", lobby.people[4].name);
+        snprintf(r.head.players[1], sizeof r.head.players[1], "%s", lobby.people[i].name);
+        r.head.set = 1;
+        r.head.online = 1;
+        r.valid = 1;
+    }
+    c.row_count = 6;
+    c.complete = 1;
+    const LobbyPageView v = fixture_view(&lobby, LOBBY_PAGE_HOME, LOBBY_CARD_REPLAYS);
+    auto picture = [&](const char* name) {
+        for (int pass = 0; pass < 2; pass++) {
+            ui_list_begin(&list, W, H);
+            lobbypage_replays_card(&list, 0, 0, W, H, &v);
+        }
+        EXPECT_EQ(ui_list_to_draw(&list), &list) << "whole: no letter missing";
+        return read_back(name);
+    };
+    // A row's highlight: its box's warm fill, in a part of the row with nothing written on it.
+    auto warm = [&](const std::vector<uint32_t>& p, int row) {
+        const double y = 196 + 182 * row;
+        return count(p, 1060, y + 132, 1300, y + 164,
+                     [](Rgb c) { return c.r > 80 && c.r > c.g + 40 && c.g >= c.b; });
+    };
+    std::vector<uint32_t> p = picture("replays_card");
+    EXPECT_GT(count(p, 80, 230, 600, 280, bright), 40) << "the first row's left name";
+    EXPECT_GT(count(p, 80, 412, 600, 462, bright), 40) << "the second row's left name";
+    EXPECT_GT(count(p, 560, 125, 880, 170, bright), 40) << "the player's name as the title";
+    EXPECT_GT(warm(p, 0), 500) << "the first row highlighted";
+    EXPECT_LT(warm(p, 1), 50);
+    lobby_replays_card_keys(MENU_DOWN); // the card's own key
+    ASSERT_EQ(c.selected, 1);
+    p = picture("replays_card_down");
+    EXPECT_LT(warm(p, 0), 50);
+    EXPECT_GT(warm(p, 1), 500) << "the highlight on the second row";
+    c = LobbyReplaysCard{};
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "lobby_pages/lobby_pages.h"
+#include "menus/menu.h"
 #include "menus/menu_game.h"
+#include "menus/menu_pages.h"
 #include "menus/menu_state.h"
+#include "menus/menu_text.h"
 #include "online/lobby.h"
 #include "online/lobby_internal.h"
 #include "online/lobby_test.h"
@@ -709,6 +712,48 @@ TEST_F(LobbyUpdate, TheSetsFramesRunningClosesThePages) {
     EXPECT_EQ(
         log.count("online: the room's page closed as the set's frames run (its card 7 up, not the set's)"),
         1);
+}
+
+TEST_F(LobbyUpdate, AfterASetReadyIsOfferedAgainOnceItsTwoSecondHoldBackPassesAndTheSetIsCounted) {
+    menu_set_clock_for_tests(netset_test::now_ms); // the menus' clock is the lobby's here
+    auto offers_ready = [] {
+        KeyHint hints[MENU_HINTS];
+        const int n = menu_online_key_hints(hints, MENU_HINTS);
+        for (int i = 0; i < n; i++)
+            if (strcmp(hints[i].label, "Ready") == 0) return true;
+        return false;
+    };
+    room({"Selfname", "Other"});
+    page(5);
+    frames();
+    ASSERT_TRUE(offers_ready()) << "before the set";
+    EXPECT_EQ(lobby_test_sets_left(), 1);
+    // The set's frames run: the pages close, the set counted once.
+    netset_double.state = 3;
+    frames();
+    ASSERT_EQ(online_menu.page_open, 0);
+    EXPECT_EQ(lobby_ui.sets_played, 1);
+    EXPECT_EQ(lobby_test_sets_left(), 0) << "the online test's one set played";
+    // The set over: its end opens the pages again with Ready held back.
+    netset_double.state = 0;
+    lobby_page_open();
+    lobby_page_hold_ready();
+    frames();
+    EXPECT_EQ(online_menu.lobby_state, LOBBY_PAGE_ROOM);
+    EXPECT_FALSE(offers_ready()) << "held back";
+    after_ms(1999);
+    frames();
+    EXPECT_FALSE(offers_ready());
+    after_ms(1);
+    frames();
+    EXPECT_TRUE(offers_ready()) << "2 s after the set";
+    EXPECT_EQ(online_menu.ready_held_back, 0);
+    // Watching a set counts no set played.
+    netset_double.state = 3;
+    netset_double.is_watching = 1;
+    frames();
+    EXPECT_EQ(lobby_ui.sets_played, 1);
+    menu_set_clock_for_tests(nullptr);
 }
 
 TEST_F(LobbyUpdate, ThePendingPlayerCardOpensWhenItsStatisticsCameOrAfter700Ms) {

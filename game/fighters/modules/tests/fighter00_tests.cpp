@@ -1,14 +1,17 @@
 // Fighter 0's module on builder fighters: its empty set-up, the multi-hit super's shots on cued
-// frames, the changing shot's second look, the leaping kick's miss, the hanging super's effect,
-// the intros by opponent, the computer's answers and the bounds of its tables.
+// frames and its hits counted against an opponent, the changing shot's second look, the leaping
+// kick's miss, the hanging super's effect, the intros by opponent, the computer's answers and the
+// bounds of its tables.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_specials.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter00.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -59,8 +62,8 @@ TEST_F(Fighter00, TheRowHasAnEmptySetUpAndTheSharedJumpAttacks) {
         EXPECT_NE(ObjectKindTable[kind], nullptr) << kind;
 }
 
-// Move 4's step 3: a shot on each cued frame whose flag byte is 0; each hits strength + 2 times
-// by the engine's rule (health s + 2 and one more).
+// Move 4's step 3: a shot on each cued frame whose flag byte is 0, each of health strength + 2
+// (its hits are counted below).
 TEST_F(Fighter00, TheMultiHitSupersShotsComeOnCuedFramesWithFlagByteZero) {
     KitFighter k = fighter0();
     KitAnimation& a = k.banks[2][29];
@@ -95,6 +98,48 @@ TEST_F(Fighter00, TheMultiHitSupersShotsComeOnCuedFramesWithFlagByteZero) {
             EXPECT_EQ(view(s)->health, strength + 2);
             EXPECT_EQ(view(s)->speed_x, 0x50000);
         }
+    }
+}
+
+// The multi-hit shot against a real opponent (the frame's shot resolution): its health of
+// strength + 2 gives strength + 3 hits by the engine's rule, a pause of two frames after each
+// hit that left hits, then its end with animation 9.
+TEST_F(Fighter00, TheMultiHitShotsHitsAreCountedAgainstAnOpponent) {
+    for (uint8_t strength = 0; strength < 3; ++strength) {
+        SCOPED_TRACE(int(strength));
+        KitFighter k = fighter0();
+        kit_shots_attack(k); // the sets by health (up to 4) and their rows by variant (2 to 4)
+        kit_reset();
+        kit_module_begin();
+        load(k);
+        kit_module_screen(-192, 400);
+        side1_hittable();
+        v()->attack_strength = strength;
+        Fighter* shot = fighter00_spawn_projectile(f0(), uint8_t(2 + strength));
+        ASSERT_NE(shot, nullptr);
+        run_shot(shot); // the init
+        EXPECT_EQ(view(shot)->health, strength + 2);
+        view(shot)->speed_x = 0;
+        std::vector<int> pauses; // frames between two hits
+        int hits = 0, frames = 0, since = 0;
+        while (view(shot)->state[0] == 1 && frames < 300) {
+            side1_under_shot(shot);
+            hit_resolve_shots();
+            if (fighter(1)->health < 10000) {
+                if (hits) pauses.push_back(since);
+                ++hits;
+                since = 0;
+            } else {
+                ++since;
+            }
+            run_shot(shot);
+            ++frames;
+        }
+        EXPECT_EQ(hits, strength + 3);
+        EXPECT_EQ(pauses, std::vector<int>(size_t(strength + 2), 2)) << "two frames between two hits";
+        run_shot(shot); // the end
+        EXPECT_EQ(view(shot)->frame_model, 309) << "its end, animation 9";
+        EXPECT_EQ(v()->projectiles, 0) << "its count given back";
     }
 }
 

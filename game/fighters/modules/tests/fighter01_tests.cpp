@@ -1,7 +1,7 @@
-// Fighter 1's module on builder fighters: its shared set-up, the forward kicks, the heavy rising
-// attack's two effects, the sinking super's hurried frames, hit count and sink depths, the kick's
-// follow-up, the intros by opponent, a full pool, the computer's answers and the bounds of its
-// tables.
+// Fighter 1's module on builder fighters: its shared set-up, the command check's order, the
+// forward kicks, the heavy rising attack's two effects, the sinking super's hurried frames, hit
+// count and sink depths, the kick's follow-up, the intros by opponent, a full pool, the computer's
+// answers and the bounds of its tables.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -69,6 +69,55 @@ TEST_F(Fighter01, TheRowTakesTheSharedSetUpAndJumpAttacks) {
     fighter_descriptors[1]->setup(f1());
     EXPECT_EQ(kit_live_objects(0, 0, 269), 1);
     EXPECT_EQ(kit_live_objects(0, 0, 270), 1);
+}
+
+// The command check's order, each row a motion that also holds a later command: the top super
+// (9) before the kick special its end spells (10) and without the top gauge that special; the
+// supers (4, 5) before the rising punch their end spells (0) and without a gauge that punch;
+// then 11, 6, 1 (not with a shot out), and the kick list: 2 on the ground, 3 in the air.
+TEST_F(Fighter01, TheCommandCheckTriesItsCommandsInItsOrder) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> directions;
+        uint16_t button;
+        uint16_t meter;
+        uint8_t shots, airborne;
+        uint8_t r2;
+        uint16_t move; // 0xFFFF: nothing starts
+    };
+    const std::vector<uint16_t> top = {DOWN, DOWN_BACK, BACK, DOWN, DOWN_BACK};
+    const std::vector<uint16_t> twice = {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD};
+    const Case cases[] = {
+        {"the top super", top, LIGHT_KICK, 168, 0, 0, 8, 9},
+        {"its motion below the top gauge: move 10", top, LIGHT_KICK, 167, 0, 0, 7, 10},
+        {"super 4", twice, MEDIUM_KICK, 56, 0, 0, 8, 4},
+        {"super 5", twice, LIGHT_PUNCH, 56, 0, 0, 8, 5},
+        {"super 5's motion without a gauge: move 0", twice, LIGHT_PUNCH, 0, 0, 0, 7, 0},
+        {"move 11", {BACK, DOWN_BACK, DOWN, DOWN_FORWARD, FORWARD}, LIGHT_KICK, 0, 0, 0, 7, 11},
+        {"move 6", {DOWN, DOWN_BACK, BACK}, LIGHT_PUNCH, 0, 0, 0, 7, 6},
+        {"move 1", {DOWN, DOWN_FORWARD, FORWARD}, LIGHT_PUNCH, 0, 0, 0, 7, 1},
+        {"move 1 with a shot out", {DOWN, DOWN_FORWARD, FORWARD}, LIGHT_PUNCH, 0, 1, 0, 0, 0xFFFF},
+        {"move 2", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 0, 0, 0, 7, 2},
+        {"move 3 in the air", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 0, 0, 1, 7, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f1(), 1, 0, c.airborne ? 3 : 0, c.airborne ? 1 : 0);
+        cmd_reset_inputs(f1());
+        v()->airborne = c.airborne;
+        v()->y_fixed = c.airborne ? 100 << 16 : 0;
+        v()->reversal_window = c.airborne; // the engine's air permission
+        v()->attacking = 0;
+        v()->groove = 0;
+        v()->meter = c.meter;
+        v()->projectiles = c.shots;
+        v()->move_number = 0xFFFF;
+        feed_command(c.directions, c.button, fighter01_command_check);
+        EXPECT_EQ(v()->move_number, c.move);
+        if (c.move != 0xFFFF) {
+            EXPECT_EQ(v()->state[2], c.r2);
+        }
+    }
 }
 
 TEST_F(Fighter01, TheForwardKicksStartTheirAttacksAtAnyDistanceAndForwardPunchesStayCloseOrFar) {

@@ -7,9 +7,11 @@
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_specials.h"
+#include "game/fighters/fighter_views.h"
 #include "game/fighters/modules/fighter02.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -782,6 +784,47 @@ TEST_F(Fighter02, TheChargeTakesOneFrameInACustomComboAndTheChargeAndMashRunWith
         }
         EXPECT_EQ(v()->state[2], 7);
         EXPECT_EQ(v()->move_number, c.move);
+    }
+}
+
+// The charge kick: the wind-up, then the carry at 3.5 that lasts strength + 1 frames past its
+// animation's end, then the landing at 2.0 with animation 10 + strength, whichever way it faces.
+// The carry's count ends at 1 or below, so a loaded 0 or less lands at once.
+TEST_F(Fighter02, TheChargeKickCarriesStrengthPlusOneFramesPastItsAnimation) {
+    struct Case {
+        uint8_t strength, faces_right;
+        uint8_t zero_loaded; // the count is 0 in the carry (as a state may load)
+        int frames_ended;
+    };
+    const Case cases[] = {{0, 1, 0, 1}, {1, 0, 0, 2}, {2, 1, 0, 3}, {2, 0, 0, 3}, {1, 1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "strength " << int(c.strength) << " facing right "
+                                        << int(c.faces_right) << " zero loaded " << int(c.zero_loaded));
+        start_move(7, 0, c.strength);
+        v()->faces_right = c.faces_right;
+        v()->x_fixed = 0;
+        fighter02_special_steps(f2());
+        EXPECT_EQ(v()->animation_number, 4u + c.strength);
+        EXPECT_EQ(v()->counts_as_crouching, 1);
+        frames_at_step(fighter02_special_steps, 1, 20);
+        ASSERT_EQ(v()->state[3], 2);
+        EXPECT_EQ(v()->airborne, 1);
+        EXPECT_EQ(v()->speed_x, 0x38000);
+        EXPECT_EQ(v()->action_timer, c.strength + 1);
+        EXPECT_EQ(v()->animation_number, 7u + c.strength);
+        if (c.zero_loaded) v()->action_timer = 0;
+        const int32_t x_before = v()->x_fixed;
+        int ended = 0, frames = 0;
+        while (v()->state[3] == 2 && frames++ < 300) {
+            fighter02_special_steps(f2());
+            if (v()->state[3] != 2 || fighter_animation_ended(f2())) ++ended; // frames past the end
+        }
+        EXPECT_EQ(ended, c.frames_ended);
+        EXPECT_EQ(v()->x_fixed - x_before, (c.faces_right ? 1 : -1) * frames * 0x38000) << "3.5 a frame";
+        EXPECT_EQ(v()->state[3], 3);
+        EXPECT_EQ(v()->airborne, 0);
+        EXPECT_EQ(v()->speed_x, 0x20000);
+        EXPECT_EQ(v()->animation_number, 10u + c.strength);
     }
 }
 

@@ -1,7 +1,8 @@
 // Fighter 4's module on builder fighters: the rotations by the engine's matcher, the grabs'
 // entries by the fighter's own throw invulnerability, move 7's miss into move 6, the spins read
-// from the pad's own words, the super's hits by level and its falling voice, the punch shot that
-// is never counted, the intros against 24 and 35, the computer's answers, the tables read by
+// from the pad's own words, the super's hits by level and its falling voice, the air grab super by
+// level, the grabs' landings, the forward throw and the kick hold with mashing, the punch shot
+// that is never counted, the intros against 24 and 35, the computer's answers, the tables read by
 // record bytes, and a fight twice and through a save.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
@@ -11,6 +12,7 @@
 #include "game/fighters/modules/fighter04.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -255,6 +257,267 @@ TEST_F(Fighter04, TheIntroAgainst24And35PlaysForTheWinnerSideToo) {
         EXPECT_EQ(v()->state[3], 1);
         EXPECT_EQ(v()->fighter04_stage, 1) << "the variant's first step ran at once";
     }
+}
+
+// The landings that end the super's throw and the air grab super's falls step the animation
+// first and then test the floor with the new frame's foot; the rotation grab's landing tests
+// first and steps only in the air. A fall whose second frame lowers the foot by 30 pixels, 19
+// pixels above the floor: the first lands on its first frame, the second on its second.
+TEST_F(Fighter04, TheGrabsLandingsStepTheirAnimationBeforeOrAfterTheFloorTest) {
+    KitFighter k = fighter4();
+    for (int n : {6, 18, 37, 40}) {
+        set_cues(k, 2, n, {0, 0, 0, 0});
+        for (size_t i = 1; i < 4; ++i)
+            k.banks[2][size_t(n)].frames[i].foot = -30;
+    }
+    load(k);
+    struct Case {
+        const char* name;
+        uint16_t move;
+        uint8_t r2, r3;
+        uint32_t falling, landing;
+        int landed_on;
+    };
+    const Case cases[] = {{"the super's last landing", 5, 8, 9, 18, 19, 1},
+                          {"the air grab's miss", 8, 8, 3, 37, 49, 1},
+                          {"the air grab's level-1 landing", 8, 8, 10, 40, 41, 1},
+                          {"the rotation grab's landing", 1, 7, 5, 6, 7, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_move(c.r2, c.move, 1, c.r3);
+        anim_set_fighter(f4(), 2, c.falling);
+        v()->airborne = 1;
+        v()->floor_y = 0;
+        v()->y_fixed = 20 << 16;
+        v()->speed_y = -0x10000;
+        v()->speed_x = v()->accel_x = v()->accel_y = 0;
+        int frames = 0;
+        while (v()->state[3] == c.r3 && frames++ < 10)
+            step();
+        EXPECT_EQ(frames, c.landed_on);
+        EXPECT_EQ(v()->state[3], c.r3 + 1);
+        EXPECT_EQ(v()->animation_number, c.landing);
+        EXPECT_EQ(v()->airborne, 0);
+        EXPECT_EQ(v()->y_fixed, 0) << "snapped";
+    }
+}
+
+// Move 8, the air grab super, by level and facing: the flash at mark 1 (entry 15), the jump at
+// cue 1 with the level's row (3.0/-0.0625, 6.0/-0.125, 10.0/-0.25 forward; 7.5 up, -0.3125),
+// the grab (entry 32) that swaps sides and goes on by level (0: entries 5, 6, the throw 93, the
+// turn and the fall through 3 and 4; 1: entries 7 to 11, the landing hit 94, the throw 95 and the
+// stand turned; 2: entries 12 to 14, the landing hit 96, the throw 97 with the hop back), and the
+// miss that falls (3) and lands (4, animation 49).
+TEST_F(Fighter04, TheAirGrabSuperJumpsGrabsAndFinishesByLevel) {
+    KitFighter k = fighter4();
+    k.hits[32].half_width = k.hits[32].half_height = 100;
+    KitAnimation& flash = k.banks[2][35];
+    flash.frames.assign(4, KitFrame{});
+    const uint8_t marks[4] = {0, 1, 0, 0}, cues[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < 4; ++i) {
+        flash.frames[i].duration = 1;
+        flash.frames[i].mark = marks[i];
+        flash.frames[i].cue = cues[i];
+    }
+    set_cues(k, 2, 36, {0, 1, 0, 0});
+    set_cues(k, 2, 40, {0, 1, 0, 0});
+    set_cues(k, 2, 43, {0, 3, 0, 0});
+    load(k);
+    struct Case {
+        const char* name;
+        uint8_t level, faces_right, near;
+        std::vector<uint8_t> entries;
+        std::vector<int> rows; // the throw rows dealt, in order
+    };
+    const Case cases[] = {
+        {"level 0, facing right", 0, 1, 1, {0, 1, 15, 2, 5, 6, 3, 4}, {93}},
+        {"level 1, facing left", 1, 0, 1, {0, 1, 15, 2, 7, 8, 9, 10, 11}, {94, 95}},
+        {"level 2, facing right", 2, 1, 1, {0, 1, 15, 2, 12, 13, 14, 3, 4}, {96, 97}},
+        {"level 2, facing left", 2, 0, 1, {0, 1, 15, 2, 12, 13, 14, 3, 4}, {96, 97}},
+        {"a miss", 1, 1, 0, {0, 1, 15, 2, 3, 4}, {}},
+    };
+    const int32_t jump_x[3] = {0x30000, 0x60000, 0xA0000};
+    const int32_t jump_ax[3] = {-0x1000, -0x2000, -0x4000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(k); // a fresh opponent, never thrown
+        kit_module_screen(-400, 400);
+        const int32_t forward = c.faces_right ? 1 : -1;
+        v()->meter = 300;
+        start_move(8, 8, c.level);
+        v()->faces_right = v()->opponent_on_right = c.faces_right;
+        v()->x_fixed = v()->y_fixed = 0;
+        v()->floor_y = 0;
+        v()->airborne = 0;
+        v()->throw_role = 0;
+        fighter_set_levels(record(1), 1, 0, 3, 1);
+        fighter(1)->airborne = 1;
+        fighter(1)->throw_role = 0;
+        fighter(1)->throw_invulnerable_time = 0;
+        fighter(1)->x_fixed = (c.near ? forward * 20 : forward * 300) << 16;
+        fighter(1)->y_fixed = 10 << 16;
+        std::vector<uint8_t> visited;
+        std::vector<int> rows;
+        int frames = 0;
+        while (v()->state[2] == 8 && frames++ < 300) {
+            const uint8_t was = v()->state[3];
+            if (visited.empty() || visited.back() != was) visited.push_back(was);
+            fighter(1)->hit = nullptr;
+            step();
+            for (int row : {93, 94, 95, 96, 97})
+                if (fighter(1)->hit == hit_data_row(f4(), uint32_t(row))) rows.push_back(row);
+            const uint8_t now = v()->state[3];
+            if (now == was) continue;
+            if (was == 1) {
+                EXPECT_EQ(v()->super_flash, 1);
+            } else if (was == 15) {
+                EXPECT_EQ(v()->speed_x, forward * jump_x[c.level]);
+                EXPECT_EQ(v()->accel_x, forward * jump_ax[c.level]);
+                EXPECT_EQ(v()->speed_y, 0x78000);
+                EXPECT_EQ(v()->accel_y, -0x5000);
+                EXPECT_EQ(v()->airborne, 1);
+            } else if (was == 2 && now != 3) {
+                EXPECT_EQ(v()->animation_number, c.level == 0 ? 36u : c.level == 1 ? 39u : 42u);
+                EXPECT_EQ(v()->opponent_on_right, 1 - c.faces_right) << "the sides swapped";
+                EXPECT_EQ(v()->faces_right, c.faces_right);
+                EXPECT_NE(fighter(1)->throw_role, 0) << "held";
+            } else if (was == 6) {
+                EXPECT_EQ(v()->faces_right, 1 - c.faces_right) << "turned";
+                EXPECT_EQ(v()->animation_number, 37u);
+                EXPECT_EQ(v()->speed_y, 0);
+            } else if (was == 9) {
+                EXPECT_EQ(v()->speed_x, forward * 0x40000);
+                EXPECT_EQ(v()->speed_y, 0x48000);
+            } else if (was == 14) {
+                EXPECT_EQ(v()->speed_x, forward * -0x40000) << "the hop back";
+                EXPECT_EQ(v()->speed_y, 0x48000);
+                EXPECT_EQ(v()->accel_y, -0x5000);
+            } else if (was == 3) {
+                EXPECT_EQ(v()->animation_number, 49u);
+                EXPECT_EQ(v()->airborne, 0);
+            }
+        }
+        EXPECT_EQ(visited, c.entries);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(v()->state[2], 0) << "back on its feet";
+    }
+}
+
+// The forward punch throw (forward held): the hop at the first cue (4.0 forward, -0.0625, 4.5
+// up, -0.3125), the landing with its hit (114, animation 6), the throw at cue 1 (70) with the hop
+// back (3.0 backward, 0.0625, 3.5 up) and the landing (animation 7), by facing.
+TEST_F(Fighter04, TheForwardThrowHopsSlamsThrowsAndHopsBack) {
+    KitFighter k = fighter4();
+    set_cues(k, 2, 44, {0, 1, 0, 0});
+    set_cues(k, 2, 6, {0, 1, 0, 0});
+    load(k);
+    for (uint8_t faces_right : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(faces_right));
+        const int32_t forward = faces_right ? 1 : -1;
+        fighter_set_levels(f4(), 1, 2, 3, 0);
+        v()->throw_kind = 0;
+        v()->faces_right = v()->opponent_on_right = faces_right;
+        v()->held_for_moves = FORWARD;
+        v()->x_fixed = v()->y_fixed = 0;
+        v()->floor_y = 0;
+        v()->airborne = 0;
+        fighter04_throw_steps(f4());
+        EXPECT_EQ(v()->number, 1);
+        EXPECT_EQ(v()->animation_number, 44u);
+        std::vector<uint8_t> stages;
+        std::vector<const void*> hits;
+        int frames = 0;
+        while (v()->state[1] == 2 && frames++ < 200) {
+            const uint8_t was = v()->fighter04_stage;
+            fighter(1)->hit = nullptr;
+            fighter04_throw_steps(f4());
+            if (fighter(1)->hit) hits.push_back(fighter(1)->hit);
+            const uint8_t now = v()->fighter04_stage;
+            if (now == was) continue;
+            stages.push_back(now);
+            if (now == 1) {
+                EXPECT_EQ(v()->airborne, 1);
+                EXPECT_EQ(v()->speed_x, forward * 0x40000);
+                EXPECT_EQ(v()->accel_x, forward * -0x1000);
+                EXPECT_EQ(v()->speed_y, 0x48000);
+                EXPECT_EQ(v()->accel_y, -0x5000);
+            } else if (now == 2) {
+                EXPECT_EQ(v()->animation_number, 6u);
+                EXPECT_EQ(v()->airborne, 0);
+            } else if (now == 3) {
+                EXPECT_EQ(v()->speed_x, forward * -0x30000);
+                EXPECT_EQ(v()->accel_x, forward * 0x1000);
+                EXPECT_EQ(v()->speed_y, 0x38000);
+            } else if (now == 4) {
+                EXPECT_EQ(v()->animation_number, 7u);
+            }
+        }
+        EXPECT_EQ(stages, (std::vector<uint8_t>{1, 2, 3, 4}));
+        EXPECT_EQ(hits, (std::vector<const void*>{hit_data_row(f4(), 114), hit_data_row(f4(), 70)}));
+        EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0) << "stands at the end";
+    }
+}
+
+// The kick hold: a hit on every cue (109 first, 110 after), the hold's time of 180 asked every
+// frame and shortened by the victim's mashing; once it is over, or the victim is knocked out, the
+// next cue still hits (110) and lets go (animation 47), whose cue then throws (117).
+TEST_F(Fighter04, TheKickHoldHitsOnItsCuesAndLetsGoAtTheCueAfterItsTimeOrAKnockOut) {
+    KitFighter k = fighter4();
+    set_cues(k, 2, 46, {1, 0, 0, 0});
+    k.banks[2][46].loop_to = 0;
+    set_cues(k, 2, 47, {0, 1, 0});
+    load(k);
+    struct Run {
+        int released; // the frame of the release
+        std::vector<const void*> hits;
+        const void* last;
+    };
+    auto hold = [](int mash, int knock_out_at) {
+        Run run{-1, {}, nullptr};
+        fighter_set_levels(f4(), 1, 2, 3, 0);
+        v()->throw_kind = 1;
+        fighter(1)->health = 12000;
+        fighter04_throw_steps(f4()); // the start: the hold of 180
+        EXPECT_EQ(v()->wait_timer, 180);
+        for (int frame = 0; frame < 400 && run.released < 0; ++frame) {
+            if (frame == knock_out_at) fighter(1)->health = 0;
+            fighter(1)->hit = nullptr;
+            side1_mash_frame(mash, frame);
+            fighter04_throw_steps(f4());
+            if (fighter(1)->hit) run.hits.push_back(fighter(1)->hit);
+            if (v()->fighter04_stage == 1) {
+                run.released = frame;
+                run.last = fighter(1)->hit;
+            }
+        }
+        return run;
+    };
+    // The cues show on frames 3, 7, 11 ... (the first loaded at the start, stepped past at once).
+    const Run plain = hold(0, -1);
+    ASSERT_FALSE(plain.hits.empty());
+    EXPECT_EQ(plain.hits[0], hit_data_row(f4(), 109));
+    for (size_t i = 1; i < plain.hits.size(); ++i)
+        EXPECT_EQ(plain.hits[i], hit_data_row(f4(), 110)) << i;
+    EXPECT_EQ(plain.released % 4, 3) << "released on a cue";
+    EXPECT_GE(plain.released, 180) << "after its 180 frames";
+    EXPECT_LT(plain.released, 184);
+    EXPECT_EQ(plain.last, hit_data_row(f4(), 110)) << "the release's cue hits";
+    EXPECT_EQ(v()->animation_number, 47u);
+    const Run mashed = hold(1, -1);
+    EXPECT_LT(mashed.released, plain.released - 40) << "mashing shortens the hold";
+    EXPECT_EQ(mashed.released % 4, 3);
+    EXPECT_EQ(mashed.last, hit_data_row(f4(), 110));
+    const Run knocked_out = hold(0, 30);
+    EXPECT_EQ(knocked_out.released, 31) << "the first cue after the knock-out";
+    EXPECT_EQ(knocked_out.last, hit_data_row(f4(), 110));
+    // The let-go's cue throws.
+    fighter(1)->hit = nullptr;
+    int frames = 0;
+    while (v()->state[1] == 2 && frames++ < 10) {
+        fighter04_throw_steps(f4());
+        if (fighter(1)->hit) break;
+    }
+    EXPECT_EQ(fighter(1)->hit, hit_data_row(f4(), 117));
 }
 
 TEST_F(Fighter04, TheComputersAnswersByMove) {

@@ -9,6 +9,7 @@
 #include "game/fighters/modules/fighter06.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -268,6 +269,29 @@ TEST_F(Fighter06, TheChargedSuperRidesTwiceThriceOrSlidesByLevelAndItsHitBoxIsNe
     EXPECT_EQ(view(box)->state[1], 0);
 }
 
+// Each ride lasts its counter's frames and ends at 1 or below: a loaded 0 ends it on its first
+// frame instead of riding on past the byte's wrap.
+TEST_F(Fighter06, ARideEndsWhenItsCounterIsOneOrBelow) {
+    struct Case {
+        uint8_t step, count, level;
+        int frames;
+        uint8_t next;
+    };
+    const Case cases[] = {{4, 3, 0, 3, 5}, {4, 1, 0, 1, 5},   {4, 0, 0, 1, 5},  {7, 2, 0, 2, 8},
+                          {7, 0, 0, 1, 8}, {11, 3, 1, 3, 12}, {11, 0, 1, 1, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << int(c.step) << " counter " << int(c.count));
+        start_move(8, 4, c.level, c.step);
+        v()->speed_x = 0x10000;
+        v()->accel_x = 0;
+        v()->x_fixed = 0;
+        fighter(1)->x_fixed = 300 << 16;
+        v()->character_count = c.count;
+        EXPECT_EQ(while_step(c.step, 300), c.frames);
+        EXPECT_EQ(v()->state[3], c.next);
+    }
+}
+
 // A riding box that ends gives Fighter.projectile back when it still names that box (else the
 // computer's "no shot out" would see a freed record until the next shot); a later box it names
 // stays named.
@@ -507,10 +531,7 @@ TEST_F(Fighter06, TheKickThrowsHitsUseEntries89Then94AndMashingShortensTheHold) 
         int frames = 0;
         while (v()->character_flag == 0 && frames < 400) {
             fighter(1)->hit = nullptr;
-            const uint16_t changed = mash && frames % 2 ? 0x100 : 0;
-            const uint16_t words[6] = {0, 0, changed, 0, 0, changed};
-            memcpy(fighter(1)->buttons, words, sizeof words);
-            memcpy(fighter(1)->buttons_by_position, words, sizeof words);
+            side1_mash_frame(mash, frames);
             fighter06_throw_steps(f6());
             if (fighter(1)->hit) hits.push_back(fighter(1)->hit);
             ++frames;

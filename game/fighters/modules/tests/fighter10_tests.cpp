@@ -1,8 +1,10 @@
 // Fighter 10's module on builder fighters: the commands told apart by their buttons, the top
-// super's level, the rolls' walls and hit counts, the cross-screen moves' places and fades, the
-// leap's speed, the computer's answers, the intros' waits on their opponents' signals, the jump
-// attack that turns into a ground state, the ride-on hit box that is not counted, and the
-// tables' bounds; a fight with its moves gives the same bytes twice and through a save.
+// super's level, the rolls' walls and hit counts, the kick super's launch, rebound and ends by
+// level, the strike's rebound and follow-up, the guard counter's dashes, the cross-screen moves'
+// places and fades, the leap's speed, the computer's answers, the intros' waits on their
+// opponents' signals, the jump attack that turns into a ground state, the ride-on hit box that is
+// not counted, and the tables' bounds; a fight with its moves gives the same bytes twice and
+// through a save.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -10,6 +12,7 @@
 #include "game/fighters/modules/fighter10.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -144,6 +147,238 @@ TEST_F(Fighter10, TheRollsStopAtTheWallAheadAndHitAtMostTheirCount) {
         EXPECT_EQ(v()->attack_spent, c.spent);
         EXPECT_EQ(v()->pushing, 1);
         v()->attack_spent = 0;
+    }
+}
+
+// The roll's hit count ends at 1 or below: a count a loaded state carries as 0 spends the attack
+// at the next connection instead of letting it hit on.
+TEST_F(Fighter10, ARollsHitCountLoadedAtZeroSpendsTheAttackAtTheNextHit) {
+    for (uint16_t move : {uint16_t(5), uint16_t(14)}) {
+        SCOPED_TRACE(move);
+        start_move(move == 14 ? 8 : 7, move, 0, move == 14 ? 4 : 2);
+        v()->action_timer = 50;
+        v()->action_timer_2 = 0;
+        v()->attack_spent = 0;
+        v()->at_wall = 0;
+        v()->connected = 1;
+        step();
+        EXPECT_EQ(v()->attack_spent, 1);
+    }
+}
+
+// Move 6 by level and facing: the flash, the launch (7.0 forward, 0.25 against it, 2.0 up,
+// -0.25), the rebound at the landing (9.0, 0.0625, 2.0, -0.25; animation 14 + level), then by
+// level the end (17), the crouching dash (18; 8.0 with 0.25 against it) or the hop (19; 0.5
+// forward, then 2.25 backward and 7.0 up, -0.3125) with its landing (20), and the stand.
+TEST_F(Fighter10, TheKickSuperLaunchesReboundsAndEndsByLevel) {
+    KitFighter k = fighter10();
+    for (int n : {11, 12, 13, 18}) // the flash's cue and the launch's (the dash's twice)
+        set_special_frames(k, n, {0, 1, 0, 1, 0, 0});
+    set_special_frames(k, 19, {0, 1, 0, 0});
+    load(k);
+    struct Case {
+        uint8_t level, faces_right;
+        std::vector<uint8_t> steps; // the steps visited after the start
+    };
+    const Case cases[] = {{0, 1, {1, 2, 3, 4, 5, 10}},       {0, 0, {1, 2, 3, 4, 5, 10}},
+                          {1, 1, {1, 2, 3, 4, 5, 6, 7, 10}}, {1, 0, {1, 2, 3, 4, 5, 6, 7, 10}},
+                          {2, 1, {1, 2, 3, 4, 5, 8, 9, 10}}, {2, 0, {1, 2, 3, 4, 5, 8, 9, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << int(c.level) << " facing right " << int(c.faces_right));
+        const int32_t forward = c.faces_right ? 1 : -1;
+        v()->meter = 300;
+        start_move(8, 6, c.level);
+        v()->faces_right = c.faces_right;
+        v()->x_fixed = v()->y_fixed = 0;
+        v()->floor_y = 0;
+        v()->counts_as_crouching = 0;
+        step();
+        EXPECT_EQ(v()->animation_number, 11u + c.level);
+        EXPECT_LT(v()->meter, 300) << "paid";
+        std::vector<uint8_t> visited;
+        int frames = 0;
+        while (v()->state[2] == 8 && frames++ < 300) {
+            const uint8_t was = v()->state[3];
+            if (visited.empty() || visited.back() != was) visited.push_back(was);
+            step();
+            const uint8_t now = v()->state[3];
+            if (now == was && v()->state[2] == 8) continue;
+            if (was == 1) {
+                EXPECT_EQ(v()->super_flash, 1);
+            } else if (was == 2) {
+                EXPECT_EQ(v()->super_flash, 0);
+            } else if (was == 3) {
+                EXPECT_EQ(v()->airborne, 1);
+                EXPECT_EQ(v()->speed_x, forward * 0x70000);
+                EXPECT_EQ(v()->accel_x, forward * -0x4000);
+                EXPECT_EQ(v()->speed_y, 0x20000);
+                EXPECT_EQ(v()->accel_y, -0x4000);
+            } else if (was == 4) {
+                EXPECT_EQ(v()->animation_number, 14u + c.level);
+                EXPECT_EQ(v()->speed_x, forward * 0x90000);
+                EXPECT_EQ(v()->accel_x, forward * -0x1000);
+                EXPECT_EQ(v()->speed_y, 0x20000);
+                EXPECT_EQ(v()->y_fixed, 0) << "snapped";
+            } else if (was == 5) {
+                EXPECT_EQ(v()->animation_number, c.level == 0 ? 17u : c.level == 1 ? 18u : 19u);
+                EXPECT_EQ(v()->airborne, c.level == 2 ? 1 : 0);
+                EXPECT_EQ(v()->counts_as_crouching, c.level == 1 ? 1 : 0);
+                if (c.level == 2) {
+                    EXPECT_EQ(v()->speed_x, forward * 0x8000);
+                }
+            } else if (was == 6) {
+                EXPECT_EQ(v()->speed_x, forward * 0x80000);
+                EXPECT_EQ(v()->accel_x, forward * -0x4000);
+            } else if (was == 8) {
+                EXPECT_EQ(v()->speed_x, forward * -0x24000);
+                EXPECT_EQ(v()->speed_y, 0x70000);
+                EXPECT_EQ(v()->accel_y, -0x5000);
+            } else if (was == 9) {
+                EXPECT_EQ(v()->animation_number, 20u);
+                EXPECT_EQ(v()->airborne, 0);
+            }
+        }
+        EXPECT_EQ(visited, c.steps);
+        EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0) << "stands at the end";
+    }
+}
+
+// Move 8: the leap's speed toward the opponent (the way over 40, times 15/16), the strike's fall
+// (animation 27 + strength) that lands when nothing connects; a connection freezes the opponent
+// 16 frames (animation 30), the rebound (6.0 up, -0.3125; with forward held 8.0 the Part's way:
+// +8.0 facing left, -8.0 facing right, with back held the other way) and the follow-up press
+// high above the floor (animation 32 + strength, turned against the opponent's facing).
+TEST_F(Fighter10, TheStrikeLeapsReboundsOnAConnectionAndFollowsUpOnAPressHighUp) {
+    struct Case {
+        const char* name;
+        uint8_t strength, faces_right;
+        uint16_t held;
+        uint8_t connects, presses;
+        std::vector<uint8_t> steps;
+        int32_t rebound_x; // speed_x set at the rebound
+    };
+    const Case cases[] = {
+        {"light, facing right, a miss", 0, 1, 0, 0, 0, {1, 2, 3, 7}, 0},
+        {"heavy, facing left, a miss", 2, 0, 0, 0, 0, {1, 2, 3, 7}, 0},
+        {"medium, facing right, a hit, no press", 1, 1, 0, 1, 0, {1, 2, 3, 4, 5, 7}, 0},
+        {"light, facing right, forward held, a press", 0, 1, FORWARD, 1, 1, {1, 2, 3, 4, 5, 6, 7}, -0x80000},
+        {"heavy, facing left, forward held, a press", 2, 0, FORWARD, 1, 1, {1, 2, 3, 4, 5, 6, 7}, 0x80000},
+        {"medium, facing left, back held, a hit", 1, 0, BACK, 1, 0, {1, 2, 3, 4, 5, 7}, -0x80000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_move(7, 8, c.strength);
+        v()->faces_right = c.faces_right;
+        v()->x_fixed = v()->y_fixed = 0;
+        v()->floor_y = 0;
+        v()->computer = 0;
+        fighter(1)->x_fixed = (c.faces_right ? 200 : -200) << 16;
+        fighter(1)->faces_right = uint8_t(!c.faces_right);
+        fighter(1)->hit_freeze = 0;
+        step();
+        EXPECT_EQ(v()->animation_number, 21u);
+        EXPECT_EQ(v()->press_punch, 0);
+        std::vector<uint8_t> visited;
+        int frames = 0;
+        while (v()->state[2] == 7 && frames++ < 300) {
+            const uint8_t was = v()->state[3];
+            if (visited.empty() || visited.back() != was) visited.push_back(was);
+            v()->held_for_moves = was >= 4 ? c.held : 0;
+            if (was == 3 && c.connects) v()->connected = 1;
+            const uint16_t changed = was == 5 && c.presses && v()->y_fixed >= (64 << 16) ? LIGHT_PUNCH : 0;
+            const uint16_t words[6] = {0, 0, changed, 0, 0, changed};
+            memcpy(v()->buttons, words, sizeof words);
+            step();
+            const uint8_t now = v()->state[3];
+            if (now == was) continue;
+            if (was == 1) {
+                // 200 pixels over 40 is 5.0; times 15/16: 4.6875 toward the opponent.
+                EXPECT_EQ(v()->speed_x, c.faces_right ? 0x4B000 : -0x4B000);
+                EXPECT_EQ(v()->speed_y, 0x90000);
+                EXPECT_EQ(v()->accel_y, -0x6000);
+                EXPECT_EQ(v()->airborne, 1);
+            } else if (was == 2 && now == 3) {
+                EXPECT_EQ(v()->animation_number, 27u + c.strength);
+            } else if (was == 3 && now == 4) {
+                EXPECT_EQ(v()->animation_number, 30u);
+                EXPECT_EQ(fighter(1)->hit_freeze, 16);
+            } else if (was == 4) {
+                EXPECT_EQ(v()->animation_number, 31u);
+                EXPECT_EQ(v()->speed_x, c.rebound_x);
+                EXPECT_EQ(v()->speed_y, 0x60000);
+                EXPECT_EQ(v()->accel_y, -0x5000);
+            } else if (was == 5 && now == 6) {
+                EXPECT_EQ(v()->animation_number, 32u + c.strength);
+                EXPECT_EQ(v()->faces_right, c.faces_right) << "against the opponent's facing";
+            }
+            if (now == 7) {
+                EXPECT_EQ(v()->animation_number, 23u);
+                EXPECT_EQ(v()->airborne, 0);
+                EXPECT_EQ(v()->y_fixed, 0);
+            }
+        }
+        EXPECT_EQ(visited, c.steps);
+    }
+}
+
+// Move 12: the first dash (8.0 forward, 0.21875 against it) moves only on cued frames and lasts
+// 13 of them, or ends on the first cued frame under distance 56; then the slower glide (4.0,
+// 0.0625) while the speed and its slowing have opposite signs, the last animation (58) whose cue
+// bit 1 steps 32 forward, and the stand.
+TEST_F(Fighter10, TheGuardCounterDashesOnCuedFramesUntilItsCountOrTheOpponentIsNear) {
+    KitFighter k = fighter10();
+    KitAnimation& dash = k.banks[2][56];
+    dash.frames.assign(2, KitFrame{});
+    dash.frames[0].duration = dash.frames[1].duration = 1;
+    dash.frames[1].cue = 1;
+    dash.loop_to = 0;
+    k.banks[2][58].frames[1].cue = 2;
+    load(k);
+    struct Case {
+        uint8_t faces_right;
+        uint16_t distance;
+        int cued_frames; // the dash's cued frames
+    };
+    const Case cases[] = {{1, 100, 13}, {0, 100, 13}, {1, 55, 1}, {0, 56, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "facing right " << int(c.faces_right) << " distance " << c.distance);
+        start_move(7, 12, 0);
+        v()->faces_right = c.faces_right;
+        v()->x_fixed = 0;
+        v()->distance = c.distance;
+        step();
+        const int32_t forward = c.faces_right ? 1 : -1;
+        EXPECT_EQ(v()->speed_x, forward * 0x80000);
+        EXPECT_EQ(v()->accel_x, forward * -0x3800);
+        EXPECT_EQ(v()->action_timer, 12);
+        int cued = 0, frames = 0;
+        int32_t x = v()->x_fixed;
+        while (v()->state[3] == 1 && frames++ < 100) {
+            step();
+            cued += v()->x_fixed != x;
+            x = v()->x_fixed;
+        }
+        EXPECT_EQ(cued, c.cued_frames) << "moved on its cued frames";
+        EXPECT_EQ(frames, 2 * c.cued_frames - 1) << "every second frame cued, the first the first";
+        ASSERT_EQ(v()->state[3], 2);
+        EXPECT_EQ(v()->animation_number, 57u);
+        EXPECT_EQ(v()->speed_x, forward * 0x40000);
+        EXPECT_EQ(v()->accel_x, forward * -0x1000);
+        frames = 0;
+        while (v()->state[3] == 2 && frames++ < 100)
+            step();
+        EXPECT_EQ(v()->state[3], 3);
+        EXPECT_EQ(v()->animation_number, 58u);
+        int32_t before = v()->x_fixed, nudged = 0;
+        while (v()->state[2] == 7 && frames++ < 200) {
+            before = v()->x_fixed;
+            step();
+            if (v()->x_fixed - before == forward * (32 << 16)) ++nudged;
+        }
+        EXPECT_EQ(nudged, 1) << "cue bit 1: 32 forward";
+        EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
     }
 }
 

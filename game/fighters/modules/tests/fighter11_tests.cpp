@@ -12,6 +12,7 @@
 #include "game/fighters/modules/fighter11.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -292,7 +293,7 @@ TEST_F(Fighter11, APunchStrikingAShotsHurtBoxBouncesAsAConnectionDoes) {
     hit_select_box_set(shot, 0);
     view(shot)->hurt_box_tables[0] = view(f11())->hurt_box_tables[0];
     view(shot)->hurt_boxes = view(f11())->hurt_boxes;
-    if (hit_first_hurt_box(shot) == nullptr) GTEST_SKIP() << "the builder's hurt box set";
+    ASSERT_NE(hit_first_hurt_box(shot), nullptr) << "the shot carries the builder's hurt box set";
     struct Case {
         const char* name;
         uint8_t active, invulnerable, level0;
@@ -439,9 +440,10 @@ TEST_F(Fighter11, ThePunchThrowIsShortenedByMashingAndEndsAtTheVictimsKnockOut) 
     struct Run {
         int frames;
         std::vector<const void*> hits;
+        const void* last; // the release frame's hit
     };
     auto hold = [](int mash, int knock_out_at) {
-        Run run{0, {}};
+        Run run{0, {}, nullptr};
         fighter_set_levels(f11(), 1, 2, 3, 0);
         v()->throw_kind = 0;
         v()->faces_right = 1;
@@ -452,12 +454,10 @@ TEST_F(Fighter11, ThePunchThrowIsShortenedByMashingAndEndsAtTheVictimsKnockOut) 
         while (v()->state[3] == 1 && run.frames < 400) {
             if (run.frames == knock_out_at) fighter(1)->health = 0;
             fighter(1)->hit = nullptr;
-            const uint16_t changed = mash && run.frames % 2 ? 0x100 : 0;
-            const uint16_t words[6] = {0, 0, changed, 0, 0, changed};
-            memcpy(fighter(1)->buttons, words, sizeof words);
-            memcpy(fighter(1)->buttons_by_position, words, sizeof words);
+            side1_mash_frame(mash, run.frames);
             fighter11_throw_steps(f11());
             if (fighter(1)->hit) run.hits.push_back(fighter(1)->hit);
+            run.last = fighter(1)->hit;
             ++run.frames;
         }
         return run;
@@ -471,10 +471,17 @@ TEST_F(Fighter11, ThePunchThrowIsShortenedByMashingAndEndsAtTheVictimsKnockOut) 
     EXPECT_EQ(v()->state[3], 2);
     EXPECT_EQ(v()->airborne, 1);
     EXPECT_EQ(v()->frame_model, 203) << "the lift";
+    EXPECT_EQ(plain.frames % 2, 0) << "released on a cue (its frames 1, 3, 5 ...)";
+    EXPECT_EQ(plain.last, hit_data_row(f11(), 2)) << "the release's cue hits";
     const Run mashed = hold(1, -1);
     EXPECT_LT(mashed.frames, plain.frames - 40) << "mashing shortens the hold";
+    EXPECT_EQ(mashed.frames % 2, 0);
+    EXPECT_EQ(mashed.last, hit_data_row(f11(), 2));
+    // Knocked out on frame 30, between two cues: the next cue (frame 31) hits and releases.
     const Run knocked_out = hold(0, 30);
-    EXPECT_EQ(knocked_out.frames, 31) << "ends on the frame the victim's health is 0";
+    EXPECT_EQ(knocked_out.frames, 32) << "released on the first cue after the knock-out";
+    EXPECT_EQ(knocked_out.last, hit_data_row(f11(), 2));
+    EXPECT_EQ(knocked_out.hits.size(), 16u) << "the cues of frames 1, 3 ... 31";
 }
 
 TEST_F(Fighter11, TheComputersAnswersByMoveAndMoveZeroBecomesTheStandingWave) {

@@ -518,6 +518,57 @@ TEST_F(Fighter12, Super7StopsHittingAtItsNinthConnectingFrameOnlyAtLevel0InACust
     }
 }
 
+// The counted phases end when their count is 1 or below: a count a loaded state carries as 0
+// ends the phase on its first frame (the byte counts would otherwise run 255 frames more, the
+// hit limit never).
+TEST_F(Fighter12, CountsLoadedAtZeroEndTheirPhaseOnItsFirstFrame) {
+    enum Count { SPIKE, ARROW, HITS };
+    struct Case {
+        const char* name;
+        uint8_t r2;
+        uint16_t move;
+        uint8_t r3, part;
+        Count count;
+        uint8_t next_r3, next_part; // next_part 255: not a move 3 part
+    };
+    const Case cases[] = {
+        {"move 0's flight", 7, 0, 2, 0, SPIKE, 3, 255},
+        {"move 10's flight", 7, 10, 2, 0, SPIKE, 3, 255},
+        {"move 2's air glide", 7, 2, 2, 0, ARROW, 6, 255},
+        {"move 3's close hold", 7, 3, 5, 3, SPIKE, 5, 4},
+        {"super 6's glide", 8, 6, 3, 0, ARROW, 4, 255},
+        {"super 6's second lunge", 8, 6, 6, 0, SPIKE, 7, 255},
+        {"super 7's hit limit", 8, 7, 3, 0, HITS, 3, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(fighter12(), 7);
+        start_move(c.r2, c.move, 0, c.r3);
+        v()->rowdy_part = c.part;
+        v()->connected = 0;
+        v()->arrow_from_air = 1;
+        v()->airborne = 1;
+        v()->y_fixed = 100 << 16;
+        v()->attack_spent = 0;
+        v()->frame_cue = 0;
+        if (c.count == SPIKE) v()->spike_frames = 0;
+        if (c.count == ARROW) v()->arrow_frames = 0;
+        if (c.count == HITS) {
+            v()->action_timer = 0;
+            v()->custom_combo_time = 100;
+            v()->connected = 1;
+        }
+        step();
+        EXPECT_EQ(v()->state[3], c.next_r3);
+        if (c.next_part != 255) {
+            EXPECT_EQ(v()->rowdy_part, c.next_part);
+        }
+        if (c.count == HITS) {
+            EXPECT_EQ(v()->attack_spent, 1) << "no further hits";
+        }
+    }
+}
+
 TEST_F(Fighter12, Super7sRiseShowsTheNextFrameAtOnceOnAHumansPressOrAComputersOddDraw) {
     KitFighter k = fighter12();
     k.banks[2][54] = kit_animations(1, 40, 50, 254, -1)[0]; // long frames without cues, marked 1, 2, ...

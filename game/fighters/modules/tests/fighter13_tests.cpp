@@ -1,12 +1,13 @@
 // Fighter 13's module on builder fighters: the command check's order (the teleports' four forms
 // against the rising attack and the leap, the top super's sequence), the teleport's travel, the
-// top super's dash, finish and knock-out, the shots' hit counts, pauses and ends, the dive kick,
-// the parts that follow the fighter, the intro and the win, the computer's answers and the
-// bounds of its tables.
+// top super's dash, finish and knock-out, the leap's air grab by held direction and wall, the
+// shots' hit counts, pauses and ends, the effects 79 to 83, the dive kick, the parts that follow
+// the fighter, the intro and the win, the computer's answers and the bounds of its tables.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighter_views.h"
 #include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter13.h"
 #include "game/fighters/modules/module_list.h"
@@ -15,6 +16,7 @@
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
+#include "runtime/gmem.h"
 #include "runtime/objects.h"
 #include <string.h>
 
@@ -426,6 +428,183 @@ TEST_F(Fighter13, TheShotsHitCountsPausesAndEnds) {
         ++frames;
     }
     EXPECT_EQ(frames, 181);
+}
+
+// Move 14's fall (step 3): a human's new punch or kick grabs only with forward or back held and
+// the opponent away from the walls (the punch: step 6, animation 47, 4.0 up and -0.34375; the
+// kick: step 12, animation 60, 5.5 up and -0.09375; both 2.0 toward the facing); otherwise the
+// follow-up attack plays (the punch: step 17, animation 63 + strength; the kick: step 9, 55 +
+// strength). Rising, a press does nothing.
+TEST_F(Fighter13, TheLeapsFallGrabsOnlyWithADirectionHeldAndTheOpponentOffTheWalls) {
+    KitFighter k = fighter13();
+    k.hits.resize(121, k.hits[1]);
+    for (int n = 113; n <= 118; ++n) { // the grabs' ranges reach 100 either way
+        k.hits[size_t(n)].half_width = 100;
+        k.hits[size_t(n)].half_height = 100;
+    }
+    load(k);
+    struct Case {
+        const char* name;
+        uint16_t button, held;
+        uint8_t strength, faces_right, wall, rising;
+        uint8_t step;
+        uint32_t animation;
+    };
+    const Case cases[] = {
+        {"punch, forward held", LIGHT_PUNCH, FORWARD, 0, 1, 0, 0, 6, 47},
+        {"punch, back held, facing left", MEDIUM_PUNCH, BACK, 1, 0, 0, 0, 6, 47},
+        {"punch, nothing held", HEAVY_PUNCH, 0, 2, 1, 0, 0, 17, 65},
+        {"punch, the opponent at a wall", LIGHT_PUNCH, FORWARD, 0, 1, 1, 0, 17, 63},
+        {"kick, back held", MEDIUM_KICK, BACK, 1, 1, 0, 0, 12, 60},
+        {"kick, forward held, facing left", LIGHT_KICK, FORWARD, 0, 0, 0, 0, 12, 60},
+        {"kick, nothing held", HEAVY_KICK, 0, 2, 0, 0, 0, 9, 57},
+        {"kick, the opponent at a wall", MEDIUM_KICK, BACK, 1, 1, 2, 0, 9, 56},
+        {"a punch while rising", LIGHT_PUNCH, FORWARD, 0, 1, 0, 1, 3, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_move(7, 14, c.strength, 3);
+        anim_set_fighter(f13(), 2, 46);
+        v()->faces_right = v()->opponent_on_right = c.faces_right;
+        v()->airborne = 1;
+        v()->floor_y = 0;
+        v()->x_fixed = 0;
+        v()->y_fixed = 80 << 16;
+        v()->speed_y = c.rising ? 0x10000 : -0x10000;
+        v()->accel_y = v()->speed_x = v()->accel_x = 0;
+        v()->attacking = 0;
+        v()->throw_role = 0;
+        v()->computer = 0;
+        fighter_set_levels(record(1), 1, 0, 0, 0);
+        fighter(1)->x_fixed = (c.faces_right ? 30 : -30) << 16;
+        fighter(1)->y_fixed = 0;
+        fighter(1)->airborne = 0;
+        fighter(1)->throw_role = 0;
+        fighter(1)->throw_invulnerable_time = 0;
+        fighter(1)->at_wall = c.wall;
+        kit_module_buttons(uint16_t(c.held | c.button), c.held, 0);
+        step();
+        EXPECT_EQ(v()->state[3], c.step);
+        EXPECT_EQ(v()->animation_number, c.animation);
+        const int grabbed = c.step == 6 || c.step == 12;
+        EXPECT_EQ(fighter(1)->throw_role != 0, grabbed != 0) << "held only by a grab";
+        if (!grabbed) {
+            if (!c.rising) {
+                EXPECT_EQ(v()->attacking, 1);
+            }
+            continue;
+        }
+        EXPECT_EQ(v()->speed_y, c.step == 6 ? 0x40000 : 0x58000);
+        EXPECT_EQ(v()->accel_y, c.step == 6 ? -0x5800 : -0x1800);
+        EXPECT_EQ(v()->speed_x, c.faces_right ? 0x20000 : -0x20000);
+        EXPECT_EQ(v()->accel_x, 0);
+    }
+}
+
+// The effects 79 to 83: the followers 21 pixels (times the scale) in front of the fighter with
+// object animation 1 (79 fading out from 1.0 by 0.1 on frames without a cue, with the draw
+// flags plus 0x20; 80 fading in from 0.0 to 1.0; 81 taking the fighter's colour); 82 showing
+// object animation 17 at the fighter until its animation ends; 83 at the screen (its scroll, 88
+// above the floor plus half the shake, draw group 7) for 9 frames, then until the clock runs.
+TEST_F(Fighter13, TheEffectsFadeFollowAndWaitByTheirKinds) {
+    obj_pool_init();
+    v()->scale[0] = 2.0f;
+    v()->scale[1] = 1.0f;
+    v()->x_fixed = 100 << 16;
+    v()->y_fixed = 0;
+    v()->floor_y = 10;
+    v()->faces_right = 1;
+    v()->draw_mode = 0x04;
+    v()->frame_cue = 0;
+    auto run = [](Object* o) { kit_module_run_kind(o); };
+    const int32_t ahead = (100 + 42) << 16;
+    // 79: the fade.
+    Object* fade = fighter_object_spawn(f13(), 79, 0);
+    ASSERT_NE(fade, nullptr);
+    run(fade);
+    EXPECT_EQ(int32_t(view(fade)->place_x), ahead);
+    EXPECT_EQ(view(fade)->draw_flags, 0x24u);
+    EXPECT_EQ(view(fade)->frame_model, 301) << "object animation 1";
+    for (float c : view(fade)->colour)
+        EXPECT_FLOAT_EQ(c, 1.0f);
+    v()->frame_cue = 1;
+    run(fade);
+    EXPECT_FLOAT_EQ(view(fade)->colour[0], 1.0f) << "held on a cued frame";
+    v()->frame_cue = 0;
+    float expected = 1.0f;
+    int fading = 0;
+    while (expected > 0.0f) {
+        expected -= 0.1f;
+        ++fading;
+    }
+    for (int i = 0; i < fading; ++i) {
+        EXPECT_EQ(view(fade)->substate, 1) << i;
+        run(fade);
+    }
+    EXPECT_EQ(view(fade)->substate, 2) << "ended after its 0.1 steps to 0";
+    EXPECT_EQ(view(fade)->active, 0);
+    // 80: the win glow.
+    Object* glow = fighter_object_spawn(f13(), 80, 1);
+    ASSERT_NE(glow, nullptr);
+    run(glow);
+    EXPECT_FLOAT_EQ(view(glow)->colour[0], 0.0f);
+    for (int i = 0; i < 15; ++i)
+        run(glow);
+    EXPECT_FLOAT_EQ(view(glow)->colour[0], 1.0f) << "up to 1.0";
+    v()->x_fixed = 50 << 16;
+    run(glow);
+    EXPECT_EQ(int32_t(view(glow)->place_x), (50 + 42) << 16) << "it follows";
+    // 81: the knock-out glow takes the fighter's colour.
+    Object* knockout = fighter_object_spawn(f13(), 81, 5);
+    ASSERT_NE(knockout, nullptr);
+    run(knockout);
+    const float tint[3] = {0.25f, 0.5f, 0.75f};
+    memcpy(v()->tint, tint, sizeof tint);
+    run(knockout);
+    EXPECT_FLOAT_EQ(view(knockout)->colour[1], 0.25f);
+    EXPECT_FLOAT_EQ(view(knockout)->colour[3], 0.75f);
+    // 82: the intro's effect until the fighter's animation ends.
+    anim_set_fighter(f13(), 2, 10);
+    Object* intro = fighter_object_spawn(f13(), 82, 3);
+    ASSERT_NE(intro, nullptr);
+    run(intro);
+    EXPECT_EQ(view(intro)->frame_model, 317) << "object animation 17";
+    v()->faces_right = 0;
+    run(intro);
+    EXPECT_EQ(view(intro)->faces_right, 0);
+    EXPECT_EQ(int32_t(view(intro)->place_x), v()->x_fixed);
+    int frames = 0;
+    while (!fighter_animation_ended(f13()) && frames++ < 20)
+        anim_step_fighter(f13());
+    run(intro);
+    EXPECT_EQ(view(intro)->substate, 2);
+    EXPECT_EQ(view(intro)->active, 0);
+    // 83: the knock-out screen.
+    StageScreenView* screen = view(reinterpret_cast<StageScreen*>(gmem_stage_screen()));
+    screen->scroll = 320;
+    screen->shake_y = 6;
+    game()->clock_hold = 1;
+    Object* dark = fighter_object_spawn_in(f13(), 2, 83, 4);
+    ASSERT_NE(dark, nullptr);
+    run(dark);
+    EXPECT_EQ(view(dark)->draw_group, 7);
+    EXPECT_EQ(view(dark)->whole_x, 320);
+    EXPECT_EQ(view(dark)->whole_y, 3 + 88 + 10);
+    for (int i = 0; i < 12; ++i)
+        run(dark);
+    EXPECT_EQ(view(dark)->substate, 1) << "waits for the clock";
+    game()->clock_hold = 0;
+    run(dark);
+    EXPECT_EQ(view(dark)->substate, 2);
+    EXPECT_EQ(view(dark)->active, 0);
+    // Its 9 frames: a fresh one ends on its tenth main frame with the clock running.
+    Object* again = fighter_object_spawn_in(f13(), 2, 83, 4);
+    ASSERT_NE(again, nullptr);
+    run(again);
+    frames = 0;
+    while (view(again)->substate == 1 && frames++ < 20)
+        run(again);
+    EXPECT_EQ(frames, 10);
 }
 
 TEST_F(Fighter13, AFullShotPoolAndAVariantPastTheTableMakeNoShot) {

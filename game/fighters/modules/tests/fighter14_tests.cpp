@@ -1,7 +1,8 @@
 // Fighter 14's module on builder fighters: its followers' patterns by frame byte 12 and their
 // tables, the air shots' hang and recoil, the binding dash of the top super, the dash across the
-// screen, the shots' ends, the companions, the illusion's fades and new hits, the echo's source,
-// the computer's answers, the intro's draws and the bounds of its tables.
+// screen, the shots' ends, the pieces' scaled offsets, the companions, the illusion's fades and
+// new hits, the echo's source, the computer's answers, the intro's draws and the bounds of its
+// tables.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -10,6 +11,7 @@
 #include "game/fighters/modules/fighter14.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/fighters/modules/tests/module_log_watch.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
@@ -512,23 +514,12 @@ TEST_F(Fighter14, AShotThatHitsTheOpponentEndsWithItsHitAnimation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " strength " << int(c.strength));
         KitFighter k = fighter14();
-        for (KitAnimation& a : k.boxed_animations)
-            for (KitFrame& f : a.frames)
-                f.attack = 1;
-        k.box_sets = 9; // the shots' sets 0 to 8
+        kit_shots_attack(k); // the shots' sets 0 to 8
         kit_reset();
         kit_module_begin();
         load(k);
         kit_module_screen(-192, 400);
-        // An opponent with a hurt box on every frame.
-        KitFighter target = kit_fighter_standard(12);
-        target.hurt_sets.push_back(target.hurt_sets[0]);
-        for (auto& bank : target.banks)
-            for (KitAnimation& a : bank)
-                for (KitFrame& f : a.frames)
-                    f.hurt_set = 1;
-        obj_fighter_reset(1);
-        kit_load_fighter(1, target);
+        side1_hittable();
         v()->attack_strength = c.strength;
         Fighter* shot = fighter14_spawn_shot(f14(), c.kind);
         ASSERT_NE(shot, nullptr);
@@ -538,14 +529,7 @@ TEST_F(Fighter14, AShotThatHitsTheOpponentEndsWithItsHitAnimation) {
         int hits = 0, frames = 0;
         while (view(shot)->state[0] == 1 && frames < 200) {
             // The opponent stands under the shot's attack box, ready to be hit again.
-            fighter_set_levels(record(1), 1, 0, 0, 0);
-            anim_set_fighter(record(1), 0, 0);
-            fighter(1)->collides = 1;
-            fighter(1)->x_fixed = view(shot)->x_fixed + (30 << 16);
-            fighter(1)->y_fixed = view(shot)->y_fixed;
-            fighter(1)->health = 10000;
-            fighter(1)->invulnerable = 0;
-            fighter(1)->invulnerable_time = 0;
+            side1_under_shot(shot);
             hit_resolve_shots();
             hits += fighter(1)->health < 10000;
             run_shot(shot);
@@ -888,6 +872,46 @@ TEST_F(Fighter14, TheComputersAnswers) {
 }
 
 // Move numbers past the directory, and piece kinds without steps, run nothing.
+// The pieces' offsets are pixels times the fighter's scale: the dash image 16 (toward the front
+// when facing right) and 5 up, the dive's image 32 toward the back, the kick throw's 106 ahead
+// and 69 up, then 34 ahead of the opponent.
+TEST_F(Fighter14, ThePiecesOffsetsTakeTheFightersScale) {
+    struct Case {
+        uint8_t sub_kind, faces_right;
+        float scale_x, scale_y;
+        float dx, dy; // pixels from the fighter at the piece's first main step
+    };
+    const Case cases[] = {{0, 1, 2.0f, 1.5f, 32.0f, 7.5f},    {0, 0, 2.0f, 1.5f, -32.0f, 7.5f},
+                          {6, 1, 2.0f, 1.5f, -64.0f, 0.0f},   {6, 0, 0.5f, 1.0f, 16.0f, 0.0f},
+                          {8, 1, 2.0f, 1.5f, 212.0f, 103.5f}, {8, 0, 1.0f, 2.0f, -106.0f, 138.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sub-kind " << int(c.sub_kind) << " facing right "
+                                        << int(c.faces_right) << " scale " << c.scale_x << ", " << c.scale_y);
+        fresh();
+        fighter_set_levels(f14(), 1, 0, 8, 0);
+        v()->move_number = 7;
+        v()->faces_right = c.faces_right;
+        v()->scale[0] = c.scale_x;
+        v()->scale[1] = c.scale_y;
+        v()->x_fixed = 100 << 16;
+        v()->y_fixed = 10 << 16;
+        v()->throw_role = 1;
+        fighter(1)->x_fixed = 150 << 16;
+        Object* piece = fighter14_spawn_piece(f14(), c.sub_kind, 0);
+        ASSERT_NE(piece, nullptr);
+        run_object(piece); // init
+        run_object(piece); // its first main step places it
+        EXPECT_EQ(int32_t(ov(piece)->place_x) - v()->x_fixed, int32_t(c.dx * 65536.0f));
+        EXPECT_EQ(int32_t(ov(piece)->place_y) - v()->y_fixed, int32_t(c.dy * 65536.0f));
+        if (c.sub_kind != 8) continue;
+        v()->state[3] = 2; // the throw's later steps: 34 ahead of the opponent
+        run_object(piece);
+        const float ahead = (c.faces_right ? 34.0f : -34.0f) * c.scale_x;
+        EXPECT_EQ(int32_t(ov(piece)->place_x) - fighter(1)->x_fixed, int32_t(ahead * 65536.0f));
+        EXPECT_EQ(int32_t(ov(piece)->place_y) - v()->y_fixed, int32_t(c.dy * 65536.0f));
+    }
+}
+
 TEST_F(Fighter14, MovesAndPiecesPastTheirTablesRunNothing) {
     LogWatch log("fighter 14 bounds");
     for (uint16_t move : {15, 200}) {

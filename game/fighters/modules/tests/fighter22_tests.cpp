@@ -1,8 +1,9 @@
 // Fighter 22's module on builder fighters: the normals, the rave's presses and finisher for a
-// human and a computer, the storm's re-arming, the shots that count as its projectile (and the
-// spawner that counts only shots made), the air shot's end on the floor, the catching stance,
-// the intros by opponent and the computer's answers; a fight with its moves gives the same bytes
-// twice and through a save.
+// human and a computer, the rush's stop short of the opponent, the second throw's hit against its
+// grab, the storm's re-arming, the shots that count as its projectile (and the spawner that counts
+// only shots made), the air shot's end on the floor, the catching stance, the intros by opponent
+// and the computer's answers; a fight with its moves gives the same bytes twice and through a
+// save.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -183,6 +184,101 @@ TEST_F(Fighter22, TheRushOfTheRaveThatNeverConnectsEndsAfterItsFortyFrames) {
     EXPECT_EQ(v()->state[3], 5);
     EXPECT_EQ(v()->frame_model, 231);
     EXPECT_EQ(v()->speed_x, 0x70000 / 4);
+}
+
+// Move 4 by strength and facing: the rush (7.0, 7.5, 8.0 toward the facing) for 20, 24 or 28
+// frames and the frame that finds its count at 0, then animation 21 + strength when it never
+// came within 56; within 56 it slows to half its speed with animation 18 + strength.
+TEST_F(Fighter22, TheRushThatNeverComesWithin56StopsAfterItsFrames) {
+    KitFighter k = fighter22();
+    for (int n : {15, 16, 17})
+        mark_frames(k, n, 1, 0);
+    load(k);
+    const int32_t speeds[] = {0x70000, 0x78000, 0x80000};
+    const int rush_frames[] = {20, 24, 28};
+    struct Case {
+        uint8_t strength, faces_right;
+        int near_at; // the rush's frame the opponent comes within 56; -1 never
+    };
+    const Case cases[] = {{0, 1, -1}, {1, 0, -1}, {2, 1, -1}, {2, 0, -1}, {1, 1, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "strength " << int(c.strength) << " facing right "
+                                        << int(c.faces_right) << " near at " << c.near_at);
+        start_move(7, 4, c.strength);
+        v()->faces_right = c.faces_right;
+        v()->distance = 100;
+        step();
+        EXPECT_EQ(v()->animation_number, 15u + c.strength);
+        step(); // the cue: the rush
+        ASSERT_EQ(v()->state[3], 2);
+        const int32_t speed = c.faces_right ? speeds[c.strength] : -speeds[c.strength];
+        EXPECT_EQ(v()->speed_x, speed);
+        EXPECT_EQ(v()->action_timer, rush_frames[c.strength]);
+        int frames = 0;
+        while (v()->state[3] == 2 && frames < 100) {
+            if (frames == c.near_at) v()->distance = 55;
+            step();
+            ++frames;
+        }
+        if (c.near_at < 0) {
+            EXPECT_EQ(frames, rush_frames[c.strength] + 1);
+            EXPECT_EQ(v()->state[3], 4);
+            EXPECT_EQ(v()->animation_number, 21u + c.strength);
+        } else {
+            EXPECT_EQ(frames, c.near_at + 1);
+            EXPECT_EQ(v()->state[3], 3);
+            EXPECT_EQ(v()->speed_x, speed / 2);
+            EXPECT_EQ(v()->animation_number, 18u + c.strength);
+        }
+    }
+}
+
+// Throw 1 takes its grab (22) at cue bit 0 and its hit (47) at cue bit 1 only up to the grab's
+// frame: with the grab, or before it; a hit cue after the grab is not looked at.
+TEST_F(Fighter22, TheSecondThrowsHitLandsOnlyOnOrBeforeTheGrabsFrame) {
+    struct Case {
+        const char* name;
+        std::initializer_list<uint8_t> cues;
+        int hit_frame; // the frame of the hit; -1 none
+        int grab_frame;
+    };
+    const Case cases[] = {{"the hit with the grab", {0, 3, 0, 0}, 1, 1},
+                          {"the hit before the grab", {0, 2, 1, 0}, 1, 2},
+                          {"the hit after the grab", {0, 1, 2, 0}, -1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitFighter k = fighter22();
+        k.hits.resize(48, k.hits[1]);
+        KitAnimation& a = k.banks[2][42];
+        a.frames.clear();
+        for (uint8_t cue : c.cues) {
+            KitFrame f;
+            f.duration = 1;
+            f.cue = cue;
+            f.model = 242;
+            a.frames.push_back(f);
+        }
+        load(k);
+        fighter_set_levels(f22(), 1, 2, 3, 0);
+        v()->throw_kind = 1;
+        v()->faces_right = 1;
+        v()->opponent_on_right = 1;
+        fighter22_throw_steps(f22());
+        EXPECT_EQ(v()->faces_right, 0) << "turned for the throw";
+        int frame = 0, hit_frame = -1, grab_frame = -1;
+        while (v()->state[1] == 2 && frame < 20) {
+            ++frame;
+            fighter(1)->hit = nullptr;
+            const uint8_t stage = v()->fighter22_stage;
+            fighter22_throw_steps(f22());
+            if (fighter(1)->hit == hit_data_row(f22(), 47)) hit_frame = frame;
+            if (!stage && v()->fighter22_stage) grab_frame = frame;
+        }
+        EXPECT_EQ(hit_frame, c.hit_frame);
+        EXPECT_EQ(grab_frame, c.grab_frame);
+        EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0) << "stands at the end";
+        EXPECT_EQ(v()->faces_right, 1) << "turned back";
+    }
 }
 
 TEST_F(Fighter22, TheStormReArmsUntilItsLevelsCuesHavePassed) {

@@ -1,11 +1,13 @@
 // Fighter 24's module on builder fighters: the held-kick leaps by hold and their order, the
 // charge kept through a special (her slot 10), the computer's leap level and dashes (her slot
 // 8), the follow-ups read by her own facing, the dash speeds, the grab's landing hit, the riding
-// shot with the shot pool full, the misses, the normals, the intro's draw and the bounds.
+// shot with the shot pool full, the misses, the held kick throw's release at a cue, the normals,
+// the intro's draw and the bounds.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/fighters_hooks.h"
 #include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter24.h"
 #include "game/fighters/modules/module_steps.h"
@@ -450,6 +452,80 @@ TEST_F(Fighter24, AFailedGrabPlaysTheMiss) {
     v()->accel_y = 0;
     step();
     EXPECT_EQ(v()->state[3], 5);
+}
+
+// The dash grab asks for the grab (entry 40) on every frame of its try, a spent try too, so that
+// the grab's box is noted each frame.
+int g_grab_notes = 0;
+int32_t g_noted_entry = -1;
+TEST_F(Fighter24, TheDashGrabAsksForItsGrabBeforeItsSpentTry) {
+    void (*kept)(Fighter*, int32_t, int32_t) = fighters_hooks.training_note_attack_box;
+    fighters_hooks.training_note_attack_box = [](Fighter*, int32_t entry, int32_t) {
+        ++g_grab_notes;
+        g_noted_entry = entry;
+    };
+    for (int16_t spent : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(spent);
+        start_move(7, 9, 0, 3);
+        anim_set_fighter(f24(), 2, 37);
+        fighter(1)->x_fixed = 300 << 16; // out of reach
+        v()->action_timer = spent;
+        g_grab_notes = 0;
+        g_noted_entry = -1;
+        const int frames = frames_at_step(fighter24_special_steps, 3, 10);
+        EXPECT_EQ(v()->state[3], 4);
+        EXPECT_EQ(v()->animation_number, 27u);
+        EXPECT_EQ(g_grab_notes, frames);
+        EXPECT_EQ(g_noted_entry, 40);
+    }
+    fighters_hooks.training_note_attack_box = kept;
+}
+
+// The held kick throw hits on every cue (33 first, 34 after); once the hold is over or the victim
+// is knocked out, the next cue still hits with 34 and releases on that frame.
+TEST_F(Fighter24, TheHeldKickThrowReleasesAtACueAfterItsLastHit) {
+    KitFighter k = fighter24();
+    k.hits.resize(120, k.hits[1]);
+    set_special_frames(k, 52, {1, 0, 0, 0});
+    k.banks[2][52].loop_to = 0;
+    load(k);
+    struct Case {
+        const char* name;
+        int knock_out_at; // the frame the victim's health is set to 0; -1 never
+        int released;     // the frame of the release
+    };
+    // The cues come on frames 0, 4, 8 ...; the hold of 120 runs out on frame 121.
+    const Case cases[] = {{"the hold runs out", -1, 124}, {"a knock-out off a cue", 30, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f24(), 1, 2, 3, 0);
+        v()->throw_kind = 1;
+        fighter(1)->health = 12000;
+        std::vector<const void*> hits;
+        int frame = 0, released = -1;
+        const void* last = nullptr;
+        for (; frame < 300 && released < 0; ++frame) {
+            if (frame == c.knock_out_at) fighter(1)->health = 0;
+            fighter(1)->hit = nullptr;
+            fighter24_throw_steps(f24());
+            if (fighter(1)->hit) {
+                hits.push_back(fighter(1)->hit);
+                if (frame % 4 != 0) ADD_FAILURE() << "a hit off a cue on frame " << frame;
+            }
+            if (v()->state[3] == 2) {
+                released = frame;
+                last = fighter(1)->hit;
+            }
+        }
+        EXPECT_EQ(released, c.released);
+        EXPECT_EQ(v()->animation_number, 53u);
+        EXPECT_EQ(last, hit_data_row(f24(), 34)) << "the release's cue hits";
+        ASSERT_FALSE(hits.empty());
+        EXPECT_EQ(hits[0], hit_data_row(f24(), 33));
+        for (size_t i = 1; i < hits.size(); ++i)
+            EXPECT_EQ(hits[i], hit_data_row(f24(), 34)) << i;
+        EXPECT_EQ(hits.size(), size_t(c.released / 4 + 1));
+    }
 }
 
 TEST_F(Fighter24, TheNormalsByPostureAndTheAirNormals) {

@@ -1,11 +1,13 @@
 // Fighter 26's module on builder fighters: the follow-ups entered while a move connects, the
-// dash's and the run's early ends, the failed grabs' recoveries, the effect pieces by code (made
-// at once, paused, ended, vanished with their owner, those without an animation ended unseen),
-// the win pose's walk and the intros by opponent, the computer's answers and the tables' bounds;
-// a fight with its moves gives the same bytes twice and through a save.
+// dash's and the run's early ends, the failed grabs' recoveries, the jumping grab's toss from the
+// ground, the effect pieces by code (made at once, paused, ended, vanished with their owner, those
+// without an animation ended unseen), the win pose's walk and the intros by opponent, the
+// computer's answers and the tables' bounds; a fight with its moves gives the same bytes twice and
+// through a save.
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter26.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
@@ -178,6 +180,66 @@ TEST_F(Fighter26, FailedGrabsRecoverPlainlyAndTheLeapingGrabsMissHopsBack) {
             EXPECT_EQ(v()->animation_number, 19u) << "the hop back";
             EXPECT_EQ(v()->airborne, 1);
         }
+    }
+}
+
+// The dash's count ends at 1 or below: a count a loaded state carries as 0 ends the dash (move 4
+// and the guard counter, move 13) on its next frame without a cue, not 255 frames later.
+TEST_F(Fighter26, ADashWhoseCountIsZeroEndsOnItsNextFrame) {
+    struct Case {
+        uint16_t move;
+        uint8_t count;
+        uint32_t end_animation;
+        int frames;
+    };
+    const Case cases[] = {{4, 0, 24, 1}, {4, 1, 24, 1}, {4, 3, 24, 3}, {13, 0, 80, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "move " << c.move << " count " << int(c.count));
+        start_move(7, c.move, 0, 1);
+        anim_set_fighter(f26(), 2, 79);
+        v()->fighter26_count = c.count;
+        v()->fighter26_steps = 0;
+        v()->at_wall = v()->pushing = 0;
+        int frames = 0;
+        while (v()->state[3] == 1 && frames < 300) {
+            v()->frame_cue = 0;
+            v()->frame_timer = 9;
+            step();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(v()->state[3], 2);
+        EXPECT_EQ(v()->animation_number, c.end_animation);
+    }
+}
+
+// Move 12's toss (step 4) after its landing: at cue 3 the throw (entry 87), animation 76 and
+// the hop back (-6.0, 4.25, -0.5, mirrored by facing), the fighter still on the ground.
+TEST_F(Fighter26, TheJumpingGrabsTossHopsBackFromTheGround) {
+    KitFighter k = fighter26();
+    KitAnimation& a = k.banks[2][75];
+    a.frames[1].cue = 3;
+    k.hits.resize(90, k.hits[1]);
+    load(k);
+    for (uint8_t faces_right : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(faces_right));
+        start_move(7, 12, 1, 4);
+        v()->faces_right = faces_right;
+        anim_set_fighter(f26(), 2, 75);
+        v()->airborne = 0;
+        fighter(1)->hit = nullptr;
+        int frames = 0;
+        while (v()->state[3] == 4 && frames++ < 10)
+            step();
+        EXPECT_EQ(frames, 2) << "the cue on the second frame (frames of 2)";
+        EXPECT_EQ(v()->state[3], 5);
+        EXPECT_EQ(v()->animation_number, 76u);
+        EXPECT_EQ(fighter(1)->hit, hit_data_row(f26(), 87));
+        EXPECT_EQ(v()->speed_x, faces_right ? -0x60000 : 0x60000);
+        EXPECT_EQ(v()->speed_y, 0x44000);
+        EXPECT_EQ(v()->accel_x, 0);
+        EXPECT_EQ(v()->accel_y, -0x8000);
+        EXPECT_EQ(v()->airborne, 0) << "the toss's leap leaves airborne as it was";
     }
 }
 

@@ -1,9 +1,9 @@
 // Fighter 28's module on builder fighters: its setup (fighter 29's), the normals and the kick hop,
-// the command check's order and its shot rules, the second rising punch asked during a heavy
-// one, the dash's three ends, the super dash's hold by level, the shots (the growing one's pause,
-// the falling one's burst with and without a free record, the held one ending with its move),
-// the intros and the win, an air kick throw without steps, the computer's answers and the bounds;
-// a fight with its moves gives the same bytes twice and through a save.
+// the command check's order and its shot rules, the second rising punch asked during a heavy one,
+// the dash's three ends, the rushing launcher by level, the super dash's hold by level, the shots
+// (the growing one's pause, the falling one's burst with and without a free record, the held one
+// ending with its move), the intros and the win, an air kick throw without steps, the computer's
+// answers and the bounds; a fight with its moves gives the same bytes twice and through a save.
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
@@ -12,6 +12,7 @@
 #include "game/fighters/modules/fighter29.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -281,6 +282,83 @@ TEST_F(Fighter28, TheSuperDashHoldsThreeFiveOrSevenCuedFramesAndLevel2LeapsItsOw
         EXPECT_EQ(cued, 3 + 2 * level);
         EXPECT_EQ(v()->state[3], level == 2 ? 8 : 5);
         EXPECT_EQ(v()->animation_number, level == 2 ? 74u : 75u + level);
+    }
+}
+
+// The rushing launcher by level and facing, on an animation whose frames show (by frame of the
+// move) cue 0, cue 1 for three frames, 0, 2, 0, the launch cue 0x81 for two frames, then 0: the
+// flash lasts while its cue shows and ends on cue 0 (the rush moving from that frame), cue 2
+// sets the rush's speed again, the launch takes the level's speeds (8/8, 12/10, 12/10) and the
+// rise, its dust and sounds (voice 34 at level 1) start with the first frame without a cue; then
+// the top (animation 53 + level), the landing (56 + level) and the stand.
+TEST_F(Fighter28, TheRushingLauncherFlashesWhileItsCueShowsAndRisesWithTheAnimation) {
+    SoundCues cues;
+    for (uint8_t level = 0; level < 3; ++level) {
+        KitFighter k = fighter28();
+        KitAnimation& a = k.banks[2][size_t(50 + level)];
+        a.frames.assign(8, KitFrame{});
+        const uint8_t durations[8] = {1, 3, 1, 1, 1, 2, 1, 20};
+        const uint8_t frame_cues[8] = {0, 1, 0, 2, 0, 0x81, 0, 0};
+        for (size_t i = 0; i < 8; ++i) {
+            a.frames[i].duration = durations[i];
+            a.frames[i].cue = frame_cues[i];
+            a.frames[i].model = uint16_t(250 + level);
+        }
+        for (uint8_t faces_right : {uint8_t(1), uint8_t(0)}) {
+            SCOPED_TRACE(testing::Message()
+                         << "level " << int(level) << " facing right " << int(faces_right));
+            load(k);
+            kit_module_screen(-400, 400);
+            cues.install();
+            cues.install_own();
+            v()->groove = 0;
+            v()->meter = 300;
+            start_move(8, 8, level);
+            v()->faces_right = faces_right;
+            v()->x_fixed = v()->y_fixed = 0;
+            v()->floor_y = 0;
+            v()->airborne = 0;
+            std::vector<int> flashed, launched, rose;
+            int32_t rush_from = -1;
+            int frames = 0;
+            while (v()->state[2] == 8 && frames < 200) {
+                const uint8_t was = v()->state[3];
+                const int32_t x = v()->x_fixed;
+                const uint8_t airborne = v()->airborne;
+                step();
+                if (v()->super_flash) flashed.push_back(frames);
+                if (was == 2 && rush_from < 0 && v()->x_fixed != x) rush_from = frames;
+                if (was == 2 && v()->state[3] == 3) {
+                    launched.push_back(frames);
+                    EXPECT_EQ(v()->speed_x, level == 0 ? 0x80000 : 0xC0000);
+                    EXPECT_EQ(v()->speed_y, level == 0 ? 0x80000 : 0xA0000);
+                    EXPECT_EQ(v()->accel_x, -0x8000);
+                    EXPECT_EQ(v()->accel_y, -0x6000);
+                }
+                if (!airborne && v()->airborne) rose.push_back(frames);
+                if (was == 3 && v()->state[3] == 4) {
+                    EXPECT_LT(v()->speed_x, 0);
+                }
+                if (was == 4 && v()->state[3] == 5) {
+                    EXPECT_EQ(v()->animation_number, 53u + level);
+                }
+                if (was == 5 && v()->state[3] == 6) {
+                    EXPECT_EQ(v()->animation_number, 56u + level);
+                    EXPECT_EQ(v()->airborne, 0);
+                    EXPECT_EQ(v()->attacking, 0);
+                }
+                ++frames;
+            }
+            EXPECT_EQ(flashed, (std::vector<int>{2, 3})) << "the flash while its cue's frame shows";
+            EXPECT_EQ(rush_from, 4) << "the rush from the frame the cue is 0";
+            EXPECT_EQ(launched, (std::vector<int>{7}));
+            EXPECT_EQ(rose, (std::vector<int>{10})) << "the rise with the first frame without a cue";
+            EXPECT_EQ(cues.count_own(34), level == 1 ? 1 : 0);
+            EXPECT_EQ(cues.count(33), 1);
+            EXPECT_EQ(cues.count(60), 1);
+            EXPECT_EQ(faces_right ? v()->x_fixed > 0 : v()->x_fixed < 0, true) << "moved toward the facing";
+            EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0) << "stands at the end";
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // Fighter 30's module on builder fighters: the hawk made at setup, its orders, its way home when
 // far, its idle perch and draws, its hold in a flash; the moves that need it near, the ride's
 // starts and ends, the heal, the strike super's count, the win pose of the returning hawk, the
-// heading table, the moves without a hawk, the ride's bob bound and the shots' ends.
+// heading table, the moves without a hawk, the ride's bob bound, the hawk sweep by level, the
+// slash's colour and the shots' ends.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -594,6 +595,81 @@ TEST_F(Fighter30, WithoutAHawkItsMovesAreRefusedAndRunSafelyWhenReached) {
     view(reinterpret_cast<Fighter*>(h))->frame_mark = 40;
     step();
     EXPECT_EQ(v()->y_fixed, 49 << 16);
+}
+
+// The hawk sweep plays animation 41 at every level and takes its cues from it: the flash at cue
+// 1 (its pieces at the hawk's x + 5 facing right, - 5 facing left, and the hawk's y + 34), its
+// end once the cue leaves 1, the sweep's order (4) at cue 2, then standing.
+TEST_F(Fighter30, TheHawkSweepPlaysAnimation41AtEveryLevel) {
+    KitFighter k = fighter30();
+    set_special_frames(k, 41, {0, 1, 1, 0, 2, 0});
+    load(k);
+    for (float& s : v()->scale)
+        s = 1.0f;
+    struct Case {
+        uint8_t level, faces_right;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {2, 0}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << int(c.level) << " facing right " << int(c.faces_right));
+        ASSERT_NE(hovering_hawk(), nullptr);
+        view(hawk())->whole_x = 140;
+        view(hawk())->whole_y = 90;
+        v()->x_fixed = 100 << 16;
+        v()->y_fixed = 0;
+        v()->meter = 300;
+        v()->groove = 0;
+        start_move(8, 9, c.level);
+        v()->faces_right = c.faces_right;
+        step();
+        EXPECT_EQ(v()->animation_number, 41u);
+        EXPECT_LT(v()->meter, 300) << "paid";
+        std::vector<uint8_t> flash; // super_flash frame by frame
+        uint8_t order_at = 0;
+        int frames = 0;
+        while (v()->state[2] == 8 && frames++ < 20) {
+            step();
+            if (v()->state[2] == 8) {
+                EXPECT_EQ(v()->animation_number, 41u);
+            }
+            flash.push_back(v()->super_flash);
+            if (!order_at && v()->hawk_order == 4) order_at = uint8_t(frames);
+        }
+        // The cue of the frame shown: 1 on frames 1 and 2, 0 on 3, 2 on 4; the stand on frame 5.
+        EXPECT_EQ(flash, (std::vector<uint8_t>{0, 1, 0, 0, 0})) << "on at cue 1, off when it leaves";
+        EXPECT_EQ(order_at, 4) << "the order at cue 2";
+        EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+        int pieces = 0;
+        const LayerObjects* lists = reinterpret_cast<const LayerObjects*>(gmem_layer_objects());
+        for (const Object* o = lists->first[3]; o && pieces < 100; o = view(o)->next) {
+            if (view(o)->routine != 64) continue;
+            ++pieces;
+            EXPECT_EQ(view(o)->whole_x, c.faces_right ? 145 : 135);
+            EXPECT_EQ(view(o)->whole_y, 124);
+        }
+        EXPECT_GT(pieces, 0);
+    }
+}
+
+// The slash box of moves 10 and 12 takes the fighter's draw flags and colour, so that a tinted
+// fighter's slash is drawn tinted.
+TEST_F(Fighter30, TheSlashBoxTakesTheFightersDrawFlagsAndColour) {
+    obj_shot_pool_init();
+    fighter_set_levels(f30(), 1, 0, 7, 1);
+    v()->move_number = 10;
+    v()->draw_mode = 0x24;
+    const float tint[3] = {0.25f, 0.5f, 0.75f};
+    memcpy(v()->tint, tint, sizeof tint);
+    const float rate = 0.5f;
+    memcpy(&v()->animation_rate, &rate, sizeof rate);
+    Fighter* slash = fighter30_spawn_bound_shot(f30(), 3, 0);
+    ASSERT_NE(slash, nullptr);
+    run_shot(slash); // init
+    EXPECT_EQ(view(slash)->draw_mode, 0x24);
+    EXPECT_EQ(memcmp(view(slash)->tint, tint, sizeof tint), 0);
+    EXPECT_EQ(view(slash)->animation_rate, v()->animation_rate);
+    EXPECT_EQ(v()->dance_shot, slash);
 }
 
 // The hawk's shots give their count back at their end, and clear Fighter.projectile only when it

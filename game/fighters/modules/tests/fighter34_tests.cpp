@@ -1,16 +1,20 @@
-// Fighter 34's module on builder fighters: its shared set-up, the projectile's second shot, the
-// low hop's hold, the punch series' presses, the barrage's length, the shots' hit counts and
-// pauses, the trails that follow them (and never another shot), the intros, the computer's
+// Fighter 34's module on builder fighters: its shared set-up, the command check's order, the
+// kicks' second attacks and the crouching slide, the kick hold's early ends, the rising attacks,
+// the burst, the stepping combination and the jumping attack step by step, the projectile's second
+// shot, the low hop's hold, the punch series' presses, the barrage's length, the shots' hit counts
+// and pauses, the trails that follow them (and never another shot), the intros, the computer's
 // answers and the bounds of its tables.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
 #include "game/fighters/fighter.h"
 #include "game/fighters/fighter_views.h"
+#include "game/fighters/hit.h"
 #include "game/fighters/modules/fighter15.h"
 #include "game/fighters/modules/fighter34.h"
 #include "game/fighters/modules/module_list.h"
 #include "game/fighters/modules/module_steps.h"
+#include "game/fighters/modules/tests/special_frames.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -33,6 +37,12 @@ KitFighter fighter34(void) {
     k.boxed_animations = k.object_animations;
     return k;
 }
+
+// The rows of the moves told by strength and facing.
+struct StrengthFacing {
+    uint8_t strength, faces_right;
+};
+const StrengthFacing STRENGTHS_BY_FACING[] = {{0, 1}, {1, 0}, {2, 1}, {2, 0}};
 
 KitAnimation cued(std::initializer_list<uint8_t> cues) {
     KitAnimation a;
@@ -354,6 +364,414 @@ TEST_F(Fighter34, ATrailNeverFollowsAnotherShotInItsShotsRecord) {
     kit_module_run_kind(trail);
     EXPECT_EQ(view(trail)->substate, 2) << "ended, as at its shot's end";
     EXPECT_EQ(view(trail)->place_x, place) << "it does not take the new shot's place";
+}
+
+// The command check in its order: the supers 3 (not with a shot out) and 4, the top super 8 at
+// the top gauge (strength 2), then the specials 0, 1 (not with a shot out), 2 and 7, and the
+// punch series 6 by five presses.
+TEST_F(Fighter34, TheCommandCheckTriesItsCommandsInItsOrder) {
+    std::vector<uint16_t> presses;
+    for (int i = 0; i < 5; ++i) {
+        presses.push_back(LIGHT_PUNCH);
+        presses.insert(presses.end(), 3, 0);
+    }
+    const std::vector<uint16_t> e = {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD};
+    const std::vector<uint16_t> f = {DOWN, DOWN_FORWARD, FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK};
+    const std::vector<uint16_t> g = {DOWN, DOWN_BACK, BACK, DOWN, DOWN_BACK};
+    const std::vector<uint16_t> b = {BACK, DOWN_BACK, DOWN, DOWN_FORWARD};
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> directions; // empty: the presses
+        uint16_t button, meter;
+        uint8_t shots, r2;
+        uint16_t move; // 0xFFFF: nothing starts
+    };
+    const Case cases[] = {
+        {"super 3", e, LIGHT_PUNCH, 56, 0, 8, 3},
+        {"super 3 with a shot out", e, LIGHT_PUNCH, 56, 1, 0, 0xFFFF},
+        {"super 4", f, MEDIUM_PUNCH, 56, 1, 8, 4},
+        {"the top super", g, HEAVY_PUNCH, 168, 0, 8, 8},
+        {"its motion below the top gauge", g, HEAVY_PUNCH, 167, 0, 0, 0xFFFF},
+        {"move 0", {FORWARD, DOWN, DOWN_FORWARD}, LIGHT_KICK, 0, 0, 7, 0},
+        {"move 1", b, LIGHT_PUNCH, 0, 0, 7, 1},
+        {"move 1 with a shot out", b, LIGHT_PUNCH, 0, 1, 0, 0xFFFF},
+        {"move 2", {DOWN_BACK, FORWARD}, MEDIUM_KICK, 0, 0, 7, 2},
+        {"move 7", {DOWN, DOWN_BACK, BACK}, HEAVY_KICK, 0, 0, 7, 7},
+        {"move 6", {}, 0, 0, 0, 7, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f34(), 1, 0, 0, 0);
+        cmd_reset_inputs(f34());
+        v()->attacking = 0;
+        v()->groove = 0;
+        v()->meter = c.meter;
+        v()->projectiles = c.shots;
+        v()->move_number = 0xFFFF;
+        v()->faces_right = 0; // the opponent on the right: a start turns
+        v()->opponent_on_right = 1;
+        if (c.directions.empty())
+            feed_held(presses, fighter34_command_check);
+        else
+            feed_command(c.directions, c.button, fighter34_command_check);
+        EXPECT_EQ(v()->move_number, c.move);
+        if (c.move == 0xFFFF) continue;
+        EXPECT_EQ(v()->state[2], c.r2);
+        EXPECT_EQ(v()->faces_right, 1);
+        if (c.move == 8) {
+            EXPECT_EQ(v()->attack_strength, 2);
+        }
+    }
+}
+
+// The standing kicks by strength and distance (far at 48, 48, 56): the medium kick (close or far)
+// and the far heavy kick go on at their cue into a second attack (31 and 30) when they have
+// connected; the crouching heavy kick slides (8.0 with -0.375) on its cued frames while its
+// speed lasts, by facing.
+TEST_F(Fighter34, TheKicksSecondAttacksOnAConnectionAndTheCrouchingSlide) {
+    KitFighter k = fighter34();
+    while (k.banks[3].size() < 32)
+        k.banks[3].push_back(k.banks[3][0]);
+    for (int n : {8, 9, 11})
+        k.banks[3][size_t(n)].frames[2].cue = 1;
+    for (KitFrame& fr : k.banks[3][17].frames) {
+        fr.duration = 1;
+        fr.cue = 1;
+    }
+    k.banks[3][17].frames[2].cue = 0; // a frame without a cue: no slide
+    load(k);
+    struct Case {
+        uint8_t strength;
+        uint16_t distance;
+        uint8_t connected;
+        uint32_t attack;
+        uint8_t r3;
+        uint32_t second; // 0: none
+    };
+    const Case cases[] = {
+        {0, 47, 1, 6, 1, 0}, {0, 48, 1, 7, 1, 0},  {1, 47, 1, 8, 3, 31},  {1, 48, 1, 9, 3, 31},
+        {1, 48, 0, 9, 3, 0}, {2, 55, 1, 10, 1, 0}, {2, 56, 1, 11, 2, 30}, {2, 56, 0, 11, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "strength " << int(c.strength) << " distance " << c.distance
+                                        << " connected " << int(c.connected));
+        fighter_set_levels(f34(), 1, 0, 5, 0);
+        set_attack(0, 1, c.strength);
+        v()->distance = c.distance;
+        v()->connected = 0;
+        fighter34_ground_attack(f34());
+        EXPECT_EQ(v()->animation_number, c.attack);
+        EXPECT_EQ(v()->state[3], c.r3);
+        uint32_t seen = 0;
+        int frames = 0;
+        while (v()->state[2] == 5 && frames++ < 40) {
+            v()->connected = c.connected;
+            fighter34_ground_attack(f34());
+            if (v()->animation_bank == 3 && (v()->animation_number == 30 || v()->animation_number == 31))
+                seen = v()->animation_number;
+        }
+        EXPECT_EQ(seen, c.second);
+    }
+    // The slide.
+    for (uint8_t faces_right : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(faces_right));
+        fighter_set_levels(f34(), 1, 0, 5, 0);
+        set_attack(1, 1, 2);
+        v()->faces_right = faces_right;
+        v()->x_fixed = 0;
+        fighter34_ground_attack(f34());
+        EXPECT_EQ(v()->animation_number, 17u);
+        EXPECT_EQ(v()->state[3], 2);
+        EXPECT_EQ(v()->speed_x, 0x80000);
+        EXPECT_EQ(v()->accel_x, -0x6000);
+        int moves = 0, frames = 0;
+        while (v()->state[2] == 5 && frames++ < 40) {
+            const int32_t x = v()->x_fixed, speed = v()->speed_x;
+            fighter34_ground_attack(f34());
+            if (v()->state[2] != 5) break;
+            const int slides = v()->frame_cue != 0 && speed > 0;
+            EXPECT_EQ(v()->x_fixed - x, slides ? (faces_right ? speed : -speed) : 0) << frames;
+            moves += slides;
+        }
+        EXPECT_GT(moves, 2) << "on its cued frames";
+    }
+}
+
+// The kick hold throw: a hit on every cue (33 first, 34 after); its hold of 180 is asked after
+// the first hit and shortened by the victim's mashing; once over, or at a knock-out, the next
+// cue still hits and lets go (animation 18), whose cue throws (22) and whose end steps 32 ahead.
+TEST_F(Fighter34, TheKickHoldEndsEarlyByMashingOrAKnockOut) {
+    KitFighter k = fighter34();
+    k.hits.resize(40, k.hits[1]);
+    k.banks[2][1] = cued({1, 0, 0, 0});
+    k.banks[2][1].loop_to = 0;
+    k.banks[2][18] = cued({0, 1, 0});
+    load(k);
+    struct Run {
+        int released;
+        std::vector<const void*> hits;
+        const void* last;
+    };
+    auto hold = [](int mash, int knock_out_at) {
+        Run run{-1, {}, nullptr};
+        fighter_set_levels(f34(), 1, 2, 3, 0);
+        v()->throw_kind = 1;
+        fighter(1)->health = 12000;
+        fighter(1)->hit = nullptr;
+        fighter34_throw_steps(f34()); // the start runs its first step at once: the first cue
+        if (fighter(1)->hit) run.hits.push_back(fighter(1)->hit);
+        for (int frame = 1; frame < 400 && run.released < 0; ++frame) {
+            if (frame == knock_out_at) fighter(1)->health = 0;
+            fighter(1)->hit = nullptr;
+            side1_mash_frame(mash, frame);
+            fighter34_throw_steps(f34());
+            if (fighter(1)->hit) run.hits.push_back(fighter(1)->hit);
+            if (v()->state[3] == 2) {
+                run.released = frame;
+                run.last = fighter(1)->hit;
+            }
+        }
+        return run;
+    };
+    const Run plain = hold(0, -1);
+    ASSERT_FALSE(plain.hits.empty());
+    EXPECT_EQ(plain.hits[0], hit_data_row(f34(), 33));
+    for (size_t i = 1; i < plain.hits.size(); ++i)
+        EXPECT_EQ(plain.hits[i], hit_data_row(f34(), 34)) << i;
+    EXPECT_EQ(plain.released % 4, 3) << "released on a cue (frames 3, 7 ...: the start steps past its first)";
+    EXPECT_GE(plain.released, 180);
+    EXPECT_EQ(plain.last, hit_data_row(f34(), 34));
+    const Run mashed = hold(1, -1);
+    EXPECT_LT(mashed.released, plain.released - 40) << "ended early by mashing";
+    EXPECT_EQ(mashed.released % 4, 3);
+    const Run knocked_out = hold(0, 30);
+    EXPECT_EQ(knocked_out.released, 31) << "ended early by the knock-out, at the next cue";
+    EXPECT_EQ(knocked_out.last, hit_data_row(f34(), 34));
+    // The let-go: its cue throws; at its end 32 ahead and standing.
+    v()->faces_right = 1;
+    v()->x_fixed = 0;
+    fighter(1)->hit = nullptr;
+    const void* thrown = nullptr;
+    int frames = 0;
+    while (v()->state[1] == 2 && frames++ < 10) {
+        fighter34_throw_steps(f34());
+        if (fighter(1)->hit) thrown = fighter(1)->hit;
+    }
+    EXPECT_EQ(thrown, hit_data_row(f34(), 22));
+    EXPECT_EQ(v()->x_fixed, 32 << 16);
+    EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0);
+}
+
+// The rising attack (move 0) by strength and the guard counter (move 9), by facing: the launch
+// (4/5, 6/7, 8/9; the counter 6/7) with -0.5 and -0.375, moved by the facing; airborne once the
+// cue is 0; the top where speed_x reaches 0; the landing (attacking 0) and the stand.
+TEST_F(Fighter34, TheRisingAttacksLaunchByStrengthAndLandAtTheirTop) {
+    struct Case {
+        uint16_t move;
+        uint8_t strength, faces_right;
+        int32_t speed_x, speed_y;
+        uint32_t animation;
+    };
+    const Case cases[] = {{0, 0, 1, 0x40000, 0x50000, 5},  {0, 1, 0, 0x60000, 0x70000, 6},
+                          {0, 2, 1, 0x80000, 0x90000, 7},  {0, 2, 0, 0x80000, 0x90000, 7},
+                          {9, 0, 1, 0x60000, 0x70000, 51}, {9, 0, 0, 0x60000, 0x70000, 51}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "move " << c.move << " strength " << int(c.strength)
+                                        << " facing right " << int(c.faces_right));
+        start_move(7, c.move, c.strength);
+        v()->faces_right = c.faces_right;
+        v()->x_fixed = v()->y_fixed = 0;
+        v()->floor_y = 0;
+        v()->airborne = 0;
+        v()->attacking = 1;
+        step();
+        EXPECT_EQ(v()->speed_x, c.speed_x);
+        EXPECT_EQ(v()->speed_y, c.speed_y);
+        EXPECT_EQ(v()->accel_x, -0x8000);
+        EXPECT_EQ(v()->accel_y, -0x6000);
+        if (c.move == 0) {
+            EXPECT_EQ(v()->animation_number, c.animation);
+        } else {
+            EXPECT_EQ(v()->animation_number, 51u);
+        }
+        int frames = 0;
+        std::vector<uint8_t> visited;
+        while (v()->state[2] == 7 && frames++ < 200) {
+            const uint8_t was = v()->state[3];
+            if (visited.empty() || visited.back() != was) visited.push_back(was);
+            step();
+            if (was == 1 && v()->state[3] == 2) {
+                EXPECT_EQ(v()->airborne, 1);
+            }
+            if (was == 2 && v()->state[3] == 3) {
+                EXPECT_LE(v()->speed_x, 0) << "the top";
+                EXPECT_EQ(v()->x_fixed > 0, c.faces_right == 1) << "moved by the facing";
+            }
+            if (was == 3 && v()->state[3] == 4) {
+                EXPECT_EQ(v()->airborne, 0);
+                EXPECT_EQ(v()->attacking, 0);
+                EXPECT_EQ(v()->y_fixed, 0);
+            }
+        }
+        EXPECT_EQ(visited, (std::vector<uint8_t>{1, 2, 3, 4}));
+        EXPECT_EQ(v()->state[2], 0) << "stands";
+    }
+}
+
+// The burst (super 3) by strength: the flash at its mark and its end once the mark is 0, then a
+// shot at each cue (variant 1 + strength at cue 1, 4 + strength at another) until the end.
+TEST_F(Fighter34, TheBurstFlashesAtItsMarkAndFiresByItsCues) {
+    for (uint8_t strength = 0; strength < 3; ++strength) {
+        SCOPED_TRACE(int(strength));
+        KitFighter k = fighter34();
+        KitAnimation a = cued({0, 0, 0, 0, 1, 2, 0});
+        a.frames[1].mark = 1;
+        k.banks[2][size_t(11 + strength)] = a;
+        load(k);
+        obj_shot_pool_init();
+        v()->meter = 300;
+        v()->projectiles = 0;
+        start_move(8, 3, strength);
+        step();
+        EXPECT_EQ(v()->animation_number, 11u + strength);
+        EXPECT_LT(v()->meter, 300) << "paid";
+        std::vector<uint8_t> flash;
+        int frames = 0;
+        while (v()->state[2] == 8 && frames++ < 20) {
+            step();
+            flash.push_back(v()->super_flash);
+        }
+        EXPECT_EQ(flash, (std::vector<uint8_t>{0, 1, 0, 0, 0, 0})) << "on at the mark, off after it";
+        std::vector<int> variants;
+        for (uint32_t kind = 240; kind <= 243; ++kind)
+            for (Fighter* s : shots(kind))
+                variants.push_back(view(s)->number);
+        std::sort(variants.begin(), variants.end());
+        EXPECT_EQ(variants, (std::vector<int>{1 + strength, 4 + strength}));
+        EXPECT_EQ(v()->state[2], 0);
+    }
+}
+
+// The stepping combination (super 4) by strength and facing: the flash at cue 1, its end with
+// strength + 1 steps at 2.5 toward the facing (one cue 1 each), the blows (animation 37 +
+// strength; x by the mark; shots 8 and 9 at their cues), the leap (5/6, 6.5/7.5, 8/9 with
+// -0.5, -0.375; animation 43 + strength), the fall from the top (46 + strength, the opponent's
+// juggle count 0) and the landing (53).
+TEST_F(Fighter34, TheSteppingCombinationStepsByStrengthThenLeaps) {
+    const int32_t leap_x[3] = {0x50000, 0x68000, 0x80000}, leap_y[3] = {0x60000, 0x78000, 0x90000};
+    for (const StrengthFacing& c : STRENGTHS_BY_FACING) {
+        SCOPED_TRACE(testing::Message()
+                     << "strength " << int(c.strength) << " facing right " << int(c.faces_right));
+        KitFighter k = fighter34();
+        k.banks[2][size_t(34 + c.strength)] = cued({0, 1, 0, 0, 1, 0, 1, 0, 1, 0});
+        KitAnimation blows = cued({0, 1, 2, 0});
+        blows.frames[1].mark = 3; // the frame first shown
+        k.banks[2][size_t(37 + c.strength)] = blows;
+        k.banks[2][size_t(43 + c.strength)] = cued({1, 0, 0, 0});
+        k.banks[2][size_t(46 + c.strength)] = cued({0, 1, 0, 0});
+        load(k);
+        obj_shot_pool_init();
+        obj_pool_init();
+        const int32_t forward = c.faces_right ? 1 : -1;
+        v()->meter = 300;
+        start_move(8, 4, c.strength);
+        v()->faces_right = c.faces_right;
+        v()->x_fixed = v()->y_fixed = 0;
+        v()->floor_y = 0;
+        v()->airborne = 0;
+        fighter(1)->juggle_count = 3;
+        step();
+        EXPECT_EQ(v()->animation_number, 34u + c.strength);
+        std::vector<uint8_t> visited;
+        int frames = 0, steps_made = 0;
+        int32_t blows_from = 0;
+        while (v()->state[2] == 8 && frames++ < 300) {
+            const uint8_t was = v()->state[3];
+            if (visited.empty() || visited.back() != was) visited.push_back(was);
+            const int16_t timer = v()->action_timer;
+            const int32_t x = v()->x_fixed;
+            step();
+            const uint8_t now = v()->state[3];
+            if (was == 3 && v()->action_timer < timer) ++steps_made;
+            if (was == 3 && now == 3 && v()->action_timer == timer) {
+                EXPECT_EQ(v()->x_fixed - x, forward * 0x28000) << "2.5 toward the facing";
+            }
+            if (now == was) continue;
+            if (was == 1) {
+                EXPECT_EQ(v()->super_flash, 1);
+            } else if (was == 2) {
+                EXPECT_EQ(v()->super_flash, 0);
+                EXPECT_EQ(v()->action_timer, c.strength + 1);
+                EXPECT_EQ(v()->speed_x, forward * 0x28000);
+            } else if (was == 3) {
+                EXPECT_EQ(v()->animation_number, 37u + c.strength);
+                blows_from = v()->x_fixed;
+            } else if (was == 4) {
+                EXPECT_EQ(v()->x_fixed - blows_from, forward * (3 << 16)) << "x by the mark";
+                EXPECT_EQ(v()->animation_number, 43u + c.strength);
+                EXPECT_EQ(v()->airborne, 1);
+                EXPECT_EQ(v()->speed_x, leap_x[c.strength]);
+                EXPECT_EQ(v()->speed_y, leap_y[c.strength]);
+                EXPECT_EQ(v()->accel_x, -0x8000);
+                EXPECT_EQ(v()->accel_y, -0x6000);
+            } else if (was == 6) {
+                EXPECT_EQ(v()->animation_number, 46u + c.strength);
+                EXPECT_EQ(v()->speed_x, 0);
+                EXPECT_EQ(fighter(1)->juggle_count, 0);
+            } else if (was == 7) {
+                EXPECT_EQ(v()->animation_number, 53u);
+                EXPECT_EQ(v()->airborne, 0);
+                EXPECT_EQ(v()->attacking, 0);
+            }
+        }
+        EXPECT_EQ(visited, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(steps_made, c.strength + 1);
+        std::vector<int> variants;
+        for (uint32_t kind = 240; kind <= 243; ++kind)
+            for (Fighter* s : shots(kind))
+                variants.push_back(view(s)->number);
+        std::sort(variants.begin(), variants.end());
+        EXPECT_EQ(variants, (std::vector<int>{8, 9})) << "the blows' shots";
+        EXPECT_EQ(v()->state[2], 0);
+    }
+}
+
+// The jumping attack (move 7) by strength and facing: the jump at its cue (4.0/6.75/-0.4375,
+// 5.0/7.0/-0.5, 6.0/7.5/-0.5; speed_x negated facing left), the flash effect at cue 2 in the air
+// and the landing (animation 22 + strength).
+TEST_F(Fighter34, TheJumpingAttackJumpsByStrengthAndLands) {
+    const int32_t jump[3][3] = {
+        {0x40000, 0x6C000, -0x7000}, {0x50000, 0x70000, -0x8000}, {0x60000, 0x78000, -0x8000}};
+    for (const StrengthFacing& c : STRENGTHS_BY_FACING) {
+        SCOPED_TRACE(testing::Message()
+                     << "strength " << int(c.strength) << " facing right " << int(c.faces_right));
+        KitFighter k = fighter34();
+        k.banks[2][size_t(19 + c.strength)] = cued({0, 1, 0, 2, 0, 0, 0, 0});
+        load(k);
+        obj_pool_init();
+        start_move(7, 7, c.strength);
+        v()->faces_right = c.faces_right;
+        v()->x_fixed = v()->y_fixed = 0;
+        v()->floor_y = 0;
+        v()->airborne = 0;
+        step();
+        EXPECT_EQ(v()->animation_number, 19u + c.strength);
+        int frames = 0;
+        while (v()->state[3] == 1 && frames++ < 20)
+            step();
+        ASSERT_EQ(v()->state[3], 2);
+        EXPECT_EQ(v()->airborne, 1);
+        EXPECT_EQ(v()->speed_x, c.faces_right ? jump[c.strength][0] : -jump[c.strength][0]);
+        EXPECT_EQ(v()->speed_y, jump[c.strength][1]);
+        EXPECT_EQ(v()->accel_y, jump[c.strength][2]);
+        EXPECT_EQ(v()->accel_x, 0);
+        while (v()->state[3] == 2 && frames++ < 200)
+            step();
+        EXPECT_EQ(v()->state[3], 3);
+        EXPECT_EQ(v()->animation_number, 22u + c.strength);
+        EXPECT_EQ(v()->airborne, 0);
+        EXPECT_EQ(objects_of_kind(238).size(), 1u) << "the flash effect at cue 2";
+    }
 }
 
 TEST_F(Fighter34, TheIntroByOpponentAndItsDraw) {

@@ -1,9 +1,10 @@
-// Fighter 36's module on builder fighters: the sacrifice burst's cost, the punch chain's links
-// and its grab, the runs (the computer's stop, the run out, the switch between them), the kick
-// hold throw, the air grab's aimed flight to the wall ahead, the wall moves, the supers' rush,
-// miss and run, the crash effect's place and the aura, the computer's answers (move 11 never),
-// the poses with the win pose's draw, and the bounds of its tables; a fight with its moves gives
-// the same bytes twice and through a save.
+// Fighter 36's module on builder fighters: the command check's order, the sacrifice burst's cost,
+// the punch chain's links and its grab, the runs (the computer's stop, the run out, the switch
+// between them), the kick hold throw, the air grab's aimed flight to the wall ahead, the wall
+// moves, the supers' rush, miss and run, the wall bounce's passes, fall and release, the crash
+// effect's place and the aura, the computer's answers (move 11 never), the poses with the win
+// pose's draw, and the bounds of its tables; a fight with its moves gives the same bytes twice and
+// through a save.
 #include "game/effects/matchobj.h"
 #include "game/effects/stage.h"
 #include "game/fighters/command.h"
@@ -14,6 +15,7 @@
 #include "game/fighters/modules/fighter36.h"
 #include "game/fighters/modules/module_steps.h"
 #include "game/fighters/modules/tests/module_log_watch.h"
+#include "game/fighters/tests/sound_cues.h"
 #include "game/testkit/kit_fight.h"
 #include "game/testkit/kit_module_test.h"
 #include "runtime/anim.h"
@@ -153,6 +155,87 @@ TEST_F(Fighter36, ThePunchChainLinksOnlyOnAConnectedHitAndTheExactPunchAlone) {
     }
     // The heavy kick link goes on in the standing kick table.
     EXPECT_EQ(v()->computer, 0);
+}
+
+// The command check in its order, by motion and by where the fighter is: the two-turn super 6
+// (on the ground turning to the opponent, in the air keeping its facing), supers 5 and 7, the
+// run 1, the step 0 (not with a shot out), the wall moves' punch form at a wall in the air, the
+// air grab 2, record 3 (the wall moves' kick form at a wall in the air, else the backward run
+// 10 on the ground), the sacrifice 4 (two kicks, only with health above 0).
+TEST_F(Fighter36, TheCommandCheckTriesItsCommandsInItsOrder) {
+    const std::vector<uint16_t> two_turns = {BACK, DOWN, FORWARD, UP, BACK, DOWN, FORWARD, UP}; // the ring
+    const std::vector<uint16_t> twice = {DOWN, DOWN_FORWARD, FORWARD, DOWN, DOWN_FORWARD};
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> directions;
+        uint16_t button;
+        uint16_t meter;
+        uint8_t airborne, at_wall, shots;
+        int16_t health;
+        uint8_t r2;
+        uint16_t move; // 0xFFFF: nothing starts
+        uint8_t kick;  // attack_is_kick after the start (move 3)
+    };
+    const Case cases[] = {
+        {"super 6 on the ground", two_turns, LIGHT_PUNCH, 56, 0, 0, 0, 100, 8, 6, 0},
+        {"super 6 in the air", two_turns, LIGHT_PUNCH, 56, 1, 0, 0, 100, 8, 6, 0},
+        {"super 6's turns without a gauge", two_turns, LIGHT_PUNCH, 0, 0, 0, 0, 100, 0, 0xFFFF, 0},
+        {"super 5", twice, LIGHT_PUNCH, 56, 0, 0, 0, 100, 8, 5, 0},
+        {"super 7", twice, LIGHT_KICK, 56, 0, 0, 0, 100, 8, 7, 0},
+        {"the run", {DOWN, DOWN_FORWARD, FORWARD}, LIGHT_KICK, 0, 0, 0, 0, 100, 7, 1, 0},
+        {"the step", {DOWN, DOWN_FORWARD, FORWARD}, LIGHT_PUNCH, 0, 0, 0, 0, 100, 7, 0, 0},
+        {"the step with a shot out",
+         {DOWN, DOWN_FORWARD, FORWARD},
+         LIGHT_PUNCH,
+         0,
+         0,
+         0,
+         1,
+         100,
+         0,
+         0xFFFF,
+         0},
+        {"the wall punch", {DOWN, DOWN_BACK, BACK}, LIGHT_PUNCH, 0, 1, 1, 0, 100, 7, 3, 0},
+        {"the wall punch off the wall", {DOWN, DOWN_BACK, BACK}, LIGHT_PUNCH, 0, 1, 0, 0, 100, 3, 0xFFFF, 0},
+        {"the air grab", {BACK, DOWN_BACK, DOWN, DOWN_FORWARD}, LIGHT_PUNCH, 0, 1, 0, 0, 100, 7, 2, 0},
+        {"the wall kick", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 0, 1, 2, 0, 100, 7, 3, 1},
+        {"the backward run", {DOWN, DOWN_BACK, BACK}, LIGHT_KICK, 0, 0, 0, 0, 100, 7, 10, 0},
+        {"the sacrifice", {}, LIGHT_KICK | MEDIUM_KICK, 0, 0, 0, 0, 100, 7, 4, 0},
+        {"the sacrifice at no health", {}, LIGHT_KICK | MEDIUM_KICK, 0, 0, 0, 0, 0, 0, 0xFFFF, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fighter_set_levels(f36(), 1, 0, c.airborne ? 3 : 0, c.airborne ? 1 : 0);
+        cmd_reset_inputs(f36());
+        v()->airborne = c.airborne;
+        v()->y_fixed = c.airborne ? 100 << 16 : 0;
+        v()->reversal_window = c.airborne; // the engine's air permission
+        v()->at_wall = c.at_wall;
+        v()->faces_right = 0; // the opponent is on the right: a ground start turns
+        v()->opponent_on_right = 1;
+        v()->attacking = 0;
+        v()->groove = 0;
+        v()->meter = c.meter;
+        v()->projectiles = c.shots;
+        v()->health = c.health;
+        v()->move_number = 0xFFFF;
+        if (c.directions.empty()) {
+            feed_held({0, c.button}, fighter36_command_check);
+        } else {
+            feed_command(c.directions, c.button, fighter36_command_check);
+        }
+        EXPECT_EQ(v()->move_number, c.move);
+        if (c.move == 0xFFFF) continue;
+        EXPECT_EQ(v()->state[2], c.r2);
+        EXPECT_EQ(v()->faces_right, c.airborne ? 0 : 1) << "ground starts face the opponent";
+        if (c.move == 3) {
+            EXPECT_EQ(v()->attack_is_kick, c.kick);
+        }
+        if (c.move == 10) {
+            EXPECT_EQ(v()->attacking, 0);
+            EXPECT_EQ(v()->direction, 0);
+        }
+    }
 }
 
 TEST_F(Fighter36, ARunStopsByItselfAndTheOtherRunsCommandTurnsIntoIt) {
@@ -440,6 +523,103 @@ TEST_F(Fighter36, TheWallBounceMissesOnTheGroundAndInTheAirAndItsCrashSitsAboveT
         EXPECT_EQ(view(crash)->whole_y, 108) << "y " << y;
         EXPECT_EQ(view(crash)->whole_x, 0x12);
         EXPECT_EQ(view(crash)->substate, 1);
+    }
+}
+
+// Move 6 after its grab caught: the flight to the wall ahead and back (a hit of 80 + level on
+// each), at level 2 one more pass there and back, the rise of 24 frames, the fall (the crash at
+// levels 1 and 2), the landing and the release's grab (48 + level from the air, 74 + level from
+// the ground). A rise count a loaded state carries as 0 starts the fall at once.
+TEST_F(Fighter36, TheWallBounceAfterItsGrabPassesFallsAndReleasesByLevel) {
+    KitFighter k = fighter36();
+    cue_frames(k, 34, {0, 1, 0}, {1, 1, 0}); // the landing: the release's cue, then its mark's end
+    setup(k);
+    SoundCues cues;
+    cues.install();
+    cues.install_own();
+    struct Case {
+        uint8_t level, faces_right, in_air, zero_rise;
+        std::vector<uint8_t> steps; // the steps visited from step 4
+        uint32_t after_behind;      // the animation of the last hit on the wall behind
+        int aimed_sound, back_sound, fall_sound, crashes;
+    };
+    const std::vector<uint8_t> once = {4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::vector<uint8_t> twice = {4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const Case cases[] = {
+        {0, 1, 0, 0, once, 33, 0, 1, 37, 0},  {0, 0, 1, 0, once, 33, 0, 1, 37, 0},
+        {1, 1, 1, 0, once, 36, 0, 1, 37, 1},  {2, 1, 0, 0, twice, 36, 1, 1, 39, 1},
+        {2, 0, 1, 0, twice, 36, 1, 1, 39, 1}, {1, 0, 0, 1, once, 36, 0, 1, 37, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << int(c.level) << " facing right " << int(c.faces_right) << " in the air "
+                     << int(c.in_air) << " zero rise " << int(c.zero_rise));
+        obj_pool_init();
+        start_move(8, 6, c.level, 4);
+        anim_set_fighter(f36(), 2, c.in_air ? 39 : 31);
+        fighter_set_levels(record(1), 1, 3, 0, 0);
+        v()->faces_right = c.faces_right;
+        v()->action_timer_2 = 1;
+        v()->item = 0;
+        v()->skyfall_in_air = c.in_air;
+        v()->y_fixed = 0;
+        v()->at_wall = fighter(1)->at_wall = 0;
+        cues.mark();
+        std::vector<uint8_t> visited;
+        std::vector<const void*> hits; // the wall hits, in order
+        const void* released = nullptr;
+        int in_step = 0, frames = 0, rise_frames = 0, fell_at = -1;
+        while (v()->state[2] == 8 && frames++ < 400) {
+            const uint8_t s = v()->state[3];
+            if (in_step == 0) visited.push_back(s);
+            if ((s == 5 || s == 7) && in_step == 2) fighter(1)->at_wall = v()->direction; // a wall reached
+            if (s == 9 && in_step == 0 && c.zero_rise) v()->action_timer = 0;
+            if (s == 9) ++rise_frames;
+            fighter(1)->hit = nullptr;
+            const int32_t speed_y = v()->speed_y;
+            step();
+            const uint8_t now = v()->state[3];
+            if (fighter(1)->hit) {
+                if (s == 10)
+                    released = fighter(1)->hit;
+                else
+                    hits.push_back(fighter(1)->hit);
+            }
+            if (s == 4 && now == 5) {
+                EXPECT_EQ(v()->direction, c.faces_right ? 2 : 1) << "the wall ahead";
+                EXPECT_EQ(v()->effect_mark, 1);
+            }
+            if (s == 6 && now == 7) {
+                EXPECT_EQ(v()->direction, c.faces_right ? 1 : 2) << "the wall behind";
+                EXPECT_EQ(v()->speed_x, c.faces_right ? -0xC0000 : 0xC0000) << "12.0 backward";
+            }
+            if (s == 7 && now != 7) {
+                EXPECT_EQ(v()->frame_model, 200u + (now == 4 ? 37u : c.after_behind));
+            }
+            if (s == 9 && fell_at < 0 && speed_y >= 0 && v()->speed_y == -0x10000) {
+                fell_at = rise_frames;
+                EXPECT_EQ(v()->accel_y, -0x8000);
+                EXPECT_EQ(v()->effect_mark, 0);
+            }
+            if (now != s) {
+                in_step = 0;
+                fighter(1)->at_wall = 0;
+            } else {
+                ++in_step;
+            }
+        }
+        EXPECT_EQ(visited, c.steps);
+        EXPECT_EQ(hits.size(), size_t(c.level == 2 ? 4 : 2)) << "a hit at each wall";
+        for (size_t i = 0; i < hits.size(); ++i)
+            EXPECT_EQ(hits[i], hit_data_row(f36(), 80 + c.level)) << i;
+        EXPECT_EQ(released, hit_data_row(f36(), (c.in_air ? 48 : 74) + c.level));
+        EXPECT_EQ(fell_at, c.zero_rise ? 1 : 24);
+        EXPECT_EQ(cues.count_own(35), c.aimed_sound) << "the extra pass's flight";
+        EXPECT_EQ(cues.count_own(36), c.level == 2 ? 1 : 0) << "the extra pass's way back";
+        EXPECT_EQ(cues.count_own(34), c.level == 2 ? 1 : c.back_sound);
+        EXPECT_EQ(cues.count_own(c.fall_sound), 1);
+        EXPECT_EQ(int(objects_of_kind(EFFECT_KIND).size()), c.crashes) << "the crash effect";
+        EXPECT_EQ(memcmp(v()->state, "\x01\x00\x00\x00", 4), 0) << "stands at the end";
     }
 }
 

@@ -1,8 +1,9 @@
 // Fighter 38's module on builder fighters: the check order and the one-shot rule, the ground and
 // air forms of its moves, move 6's swinging shots (their slots, their re-arm, their hold, their
 // ends, their leaving), move 7's level, hold and flights, move 8's dives, shot A's life, move 2's
-// wait on its newest shot, the normals, the throws, the poses, the computer's answers and the
-// bounds of its tables; a fight with its moves gives the same bytes twice and through a save.
+// wait on its newest shot, the effects' places by the frame's mark, the normals, the throws, the
+// poses, the computer's answers and the bounds of its tables; a fight with its moves gives the
+// same bytes twice and through a save.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -892,6 +893,50 @@ TEST_F(Fighter38, TheComputersAnswersAndNoDraws) {
 
 // Move numbers past the directory, shot and effect variants past the kinds run nothing, each
 // logged once; the places by mark take their last entry.
+// The effects placed by the fighter's frame mark: variant 1 (move 2's jump) at table A and
+// following it each frame, variant 12 (the ground throw's) at table B; x - dx facing right, +
+// dx facing left, y + dy.
+TEST_F(Fighter38, TheEffectsTakeTheirPlacesFromTablesAAndBByTheFramesMark) {
+    struct Place {
+        int16_t dx, dy;
+    };
+    const std::vector<Place> table_a = {{0, 0},   {-18, 54}, {-20, 78}, {20, 82},
+                                        {18, 86}, {-2, 90},  {-76, 54}, {-54, 54}};
+    const std::vector<Place> table_b = {{-66, 66}, {-50, 61}, {-37, 73}, {-15, 81}, {29, 85}, {67, 48}};
+    struct Case {
+        uint8_t variant;
+        const std::vector<Place>* table;
+    };
+    const Case cases[] = {{1, &table_a}, {12, &table_b}};
+    for (const Case& c : cases)
+        for (uint8_t faces_right : {uint8_t(1), uint8_t(0)})
+            for (size_t mark = 0; mark < c.table->size(); ++mark) {
+                SCOPED_TRACE(testing::Message() << "variant " << int(c.variant) << " facing right "
+                                                << int(faces_right) << " mark " << mark);
+                obj_pool_init();
+                v()->move_number = 2;
+                v()->faces_right = faces_right;
+                v()->x_fixed = 100 << 16;
+                v()->y_fixed = 20 << 16;
+                v()->frame_mark = uint8_t(mark);
+                Object* e = fighter38_spawn_effect(f38(), c.variant, 0);
+                ASSERT_NE(e, nullptr);
+                kit_module_run_kind(e);
+                const Place at = (*c.table)[mark];
+                EXPECT_EQ(view(e)->whole_x, 100 + (faces_right ? -at.dx : at.dx));
+                EXPECT_EQ(view(e)->whole_y, 20 + at.dy);
+                if (c.variant != 1) continue;
+                // Variant 1 follows the fighter and its mark on every frame.
+                const size_t next = (mark + 1) % c.table->size();
+                v()->frame_mark = uint8_t(next);
+                v()->x_fixed = 150 << 16;
+                kit_module_run_kind(e);
+                const Place now = (*c.table)[next];
+                EXPECT_EQ(view(e)->whole_x, 150 + (faces_right ? -now.dx : now.dx));
+                EXPECT_EQ(view(e)->whole_y, 20 + now.dy);
+            }
+}
+
 TEST_F(Fighter38, TheBoundsOfItsTables) {
     LogWatch log("fighter 38's bounds");
     for (int i = 0; i < 2; ++i) {

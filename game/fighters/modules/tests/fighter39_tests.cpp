@@ -1,8 +1,9 @@
-// Fighter 39's module on builder fighters: the companion's post (turning, walking back,
-// stopping), the orders refused while it is busy (and without one), its knock-downs, the orders
-// by the fighter's frames and the hold, the punch stance's length and slide, the hold hits and
-// the dash grab's finishers, the flash hold, the normals, the computer's answers and the bounds
-// of its tables; a fight with its moves gives the same bytes twice and through a save.
+// Fighter 39's module on builder fighters: the command check's order, the companion's post
+// (turning, walking back, stopping), the orders refused while it is busy (and without one), its
+// knock-downs, the orders by the fighter's frames and the hold, the punch stance's length and
+// slide, the hold hits and the dash grab's finishers, the flash hold, the normals, the computer's
+// answers and the bounds of its tables; a fight with its moves gives the same bytes twice and
+// through a save.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -77,6 +78,27 @@ class Fighter39 : public KitModuleTest {
         companion()->shot_picture = a;
         companion()->state[3] = step;
     }
+    // A human standing, its command records clear, with the gauge given, facing away from the
+    // opponent on its right (a start that faces the opponent turns).
+    static void ready_for_command(uint16_t meter) {
+        fighter_set_levels(f39(), 1, 0, 0, 0);
+        cmd_reset_inputs(f39());
+        v()->computer = 0;
+        v()->move_number = 0xFFFF;
+        v()->attacking = 0;
+        v()->groove = 0;
+        v()->meter = meter;
+        v()->faces_right = 0;
+        v()->opponent_on_right = 1;
+    }
+    // A motion's held words: each direction two frames, the last with the button.
+    static std::vector<uint16_t> held_motion(const std::vector<uint16_t>& directions, uint16_t button) {
+        std::vector<uint16_t> held;
+        for (uint16_t d : directions)
+            held.insert(held.end(), 2, d);
+        held.insert(held.end(), 2, uint16_t(directions.back() | button));
+        return held;
+    }
 };
 
 TEST_F(Fighter39, TheCompanionKeepsItsPostBehindTurningFirstAndStoppingNearIt) {
@@ -120,24 +142,66 @@ TEST_F(Fighter39, TheCompanionKeepsItsPostBehindTurningFirstAndStoppingNearIt) {
 // Moves 3, 4, 5 and super 7 are orders: refused while the companion acts (action 2 or more)
 // or when there is none (a full shot pool at set-up), for a human and a computer. Move 4
 // keeps the facing, 3 and 5 turn to the opponent.
-TEST_F(Fighter39, TheOrdersWaitForAFreeCompanionAndMove4KeepsTheFacing) {
-    auto command = [](const std::vector<uint16_t>& directions, uint16_t button) {
+// The command check in its order: super 7 before the order its end spells (move 3), which starts
+// in its place without a gauge; super 6; the hold grab 2; the charged dash 1; the orders 3, 4
+// (facing kept) and 5; the punch stance 0 by five presses.
+TEST_F(Fighter39, TheCommandCheckTriesItsCommandsInItsOrder) {
+    std::vector<uint16_t> charge(60, BACK);
+    charge.insert(charge.end(), 2, uint16_t(FORWARD | LIGHT_PUNCH));
+    std::vector<uint16_t> presses;
+    for (int i = 0; i < 5; ++i) {
+        presses.push_back(LIGHT_PUNCH);
+        presses.insert(presses.end(), 3, 0);
+    }
+    const std::vector<uint16_t> super7 = {FORWARD,      DOWN_FORWARD, DOWN,      DOWN_BACK, BACK,
+                                          DOWN_FORWARD, DOWN,         DOWN_BACK, BACK};
+    struct Case {
+        const char* name;
         std::vector<uint16_t> held;
-        for (uint16_t d : directions)
-            held.insert(held.end(), 2, d);
-        held.insert(held.end(), 2, uint16_t(directions.back() | button));
-        return held;
+        uint16_t meter;
+        uint8_t r2;
+        uint16_t move; // 0xFFFF: nothing starts
+        uint8_t turns;
     };
+    const Case cases[] = {
+        {"super 7", held_motion(super7, LIGHT_KICK), 56, 8, 7, 1},
+        {"super 7's motion without a gauge: move 3", held_motion(super7, LIGHT_KICK), 0, 7, 3, 1},
+        {"super 6", held_motion({DOWN, DOWN_FORWARD, FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK}, LIGHT_PUNCH),
+         56, 8, 6, 1},
+        {"super 6's motion without a gauge",
+         held_motion({DOWN, DOWN_FORWARD, FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK}, LIGHT_PUNCH), 0, 0, 0xFFFF,
+         0},
+        {"the hold grab", held_motion({FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, BACK, FORWARD}, LIGHT_PUNCH),
+         0, 7, 2, 1},
+        {"the charged dash", charge, 0, 7, 1, 1},
+        {"order 3", held_motion({FORWARD, DOWN_FORWARD, DOWN, DOWN_BACK, BACK}, LIGHT_KICK), 0, 7, 3, 1},
+        {"order 4", held_motion({FORWARD, DOWN, DOWN_FORWARD}, LIGHT_KICK), 0, 7, 4, 0},
+        {"order 5", held_motion({BACK, DOWN_BACK, DOWN, DOWN_FORWARD, FORWARD}, LIGHT_KICK), 0, 7, 5, 1},
+        {"the punch stance", presses, 0, 7, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        action(0);
+        ready_for_command(c.meter);
+        feed_held(c.held, fighter39_command_check);
+        EXPECT_EQ(v()->move_number, c.move);
+        if (c.move == 0xFFFF) continue;
+        EXPECT_EQ(v()->state[2], c.r2);
+        EXPECT_EQ(v()->faces_right, c.turns);
+    }
+}
+
+TEST_F(Fighter39, TheOrdersWaitForAFreeCompanionAndMove4KeepsTheFacing) {
     struct Order {
         uint16_t move;
         std::vector<uint16_t> held; // by facing: the fighter faces left, the opponent on its right
         uint8_t turns;
     };
     const Order orders[] = {
-        {3, command({4, 6, 2, 0xA, 8}, 0x10), 1},
-        {4, command({4, 2, 6}, 0x10), 0},
-        {5, command({8, 0xA, 2, 6, 4}, 0x10), 1},
-        {7, command({4, 6, 2, 0xA, 8, 6, 2, 0xA, 8}, 0x10), 1},
+        {3, held_motion({4, 6, 2, 0xA, 8}, 0x10), 1},
+        {4, held_motion({4, 2, 6}, 0x10), 0},
+        {5, held_motion({8, 0xA, 2, 6, 4}, 0x10), 1},
+        {7, held_motion({4, 6, 2, 0xA, 8, 6, 2, 0xA, 8}, 0x10), 1},
     };
     for (int none = 0; none < 2; ++none) {
         if (none) {
@@ -154,15 +218,7 @@ TEST_F(Fighter39, TheOrdersWaitForAFreeCompanionAndMove4KeepsTheFacing) {
                                                 << ", action " << int(busy));
                 if (!none) action(busy);
                 const int allowed = !none && busy <= 1;
-                fighter_set_levels(f39(), 1, 0, 0, 0);
-                cmd_reset_inputs(f39());
-                v()->computer = 0;
-                v()->move_number = 0xFFFF;
-                v()->attacking = 0;
-                v()->groove = 0;
-                v()->meter = 168;
-                v()->faces_right = 0;
-                v()->opponent_on_right = 1;
+                ready_for_command(168);
                 feed_held(o.held, fighter39_command_check);
                 EXPECT_EQ(v()->move_number == o.move, allowed);
                 if (allowed) {

@@ -539,6 +539,27 @@ TEST_F(Fighter40, TheWinFigureComesInFromTheSideTheScreenHasRoomOn) {
     }
 }
 
+// The figures' timers end at 1 or below: a timer a loaded state carries as 0 ends the intro
+// figure's slide and brings the win figure to its stop on the next frame.
+TEST_F(Fighter40, AFiguresTimerLoadedAtZeroEndsItsStageOnTheNextFrame) {
+    obj_pool_init();
+    v()->frame_mark = 0;
+    Object* intro = fighter40_spawn_effect(f40(), 0);
+    ASSERT_NE(intro, nullptr);
+    kit_module_run_kind(intro); // its init
+    kit_module_run_kind(intro); // the slide begins (stage 1, timer 32)
+    ASSERT_EQ(view(intro)->stage, 1);
+    view(intro)->timer = 0;
+    kit_module_run_kind(intro);
+    EXPECT_EQ(view(intro)->substate, 2) << "the slide ended";
+    Object* win = fighter40_spawn_effect(f40(), 1);
+    ASSERT_NE(win, nullptr);
+    kit_module_run_kind(win);
+    view(win)->timer = 0;
+    kit_module_run_kind(win);
+    EXPECT_EQ(view(win)->stage, 1) << "stopped";
+}
+
 TEST_F(Fighter40, BytesPastTheTablesRunOrMakeNothing) {
     for (uint16_t move : {8, 200}) {
         start_move(7, move, 0);

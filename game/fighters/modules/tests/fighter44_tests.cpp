@@ -1,9 +1,9 @@
 // Fighter 44's module on builder fighters: its row (slot 8 the same routine as slot 7), the
 // command check's order and its shot rules, the punch chains (a human's only), the light air
-// punch's chain, the shot super waiting for its shot, the air super's hold going on when its
-// shot has ended, the intros (the jump-in's places, the wait on fighter 2's signal), the win
-// poses, the after-image layer, the shots' start and sound bytes, the computer's answers and the
-// bounds; a fight with its moves gives the same bytes twice and through a save.
+// punch's chain, the dive kick's start, the shot super waiting for its shot, the air super's hold
+// going on when its shot has ended, the intros (the jump-in's places, the wait on fighter 2's
+// signal), the win poses, the after-image layer, the shots' start and sound bytes, the computer's
+// answers and the bounds; a fight with its moves gives the same bytes twice and through a save.
 #include "game/effects/matchobj.h"
 #include "game/fighters/command.h"
 #include "game/fighters/engine.h"
@@ -432,6 +432,55 @@ TEST(Fighter44Fight, AFightWithItsMovesGivesTheSameBytesTwiceAndThroughASave) {
 } // namespace
 
 namespace {
+
+// The dive kick: a kick with down-forward held more than 64 above the floor, not in a backward
+// jump: posture 2, levels (1, 0, 5, 0), speed_y -2.0 and accel_y -0.25, speed_x 2.0, 4.0, 6.0 by
+// strength mirrored by facing, attack 31. A strength above 2 takes no speed_x of its own (the
+// speed it had is mirrored) but still dives.
+TEST_F(Fighter44, TheDiveKickStartsBySpeedStrengthAndFacing) {
+    struct Case {
+        uint8_t strength, faces_right, kick, direction;
+        uint16_t held;
+        int16_t height;
+        int32_t speed_x; // after the start; the speed before it is 0x8000
+        int dives;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1, DOWN_FORWARD, 65, 0x20000, 1},  {1, 0, 1, 0, DOWN_FORWARD, 100, -0x40000, 1},
+        {2, 1, 1, 1, DOWN_FORWARD, 100, 0x60000, 1}, {2, 0, 1, 1, DOWN_FORWARD, 100, -0x60000, 1},
+        {3, 1, 1, 1, DOWN_FORWARD, 100, 0x8000, 1},  {3, 0, 1, 1, DOWN_FORWARD, 100, -0x8000, 1},
+        {1, 1, 1, 1, DOWN_FORWARD, 64, 0x8000, 0},   {1, 1, 1, 255, DOWN_FORWARD, 100, 0x8000, 0},
+        {1, 1, 1, 1, DOWN, 100, 0x8000, 0},          {1, 1, 0, 1, DOWN_FORWARD, 100, 0x8000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "strength " << int(c.strength) << " facing right " << int(c.faces_right) << " held "
+                     << c.held << " height " << c.height);
+        fighter_set_levels(f44(), 1, 0, 3, 1);
+        v()->attack_posture = 0;
+        set_attack(0, c.kick, c.strength);
+        v()->faces_right = c.faces_right;
+        v()->direction = c.direction;
+        v()->held_for_moves = c.held;
+        v()->floor_y = 0;
+        v()->y_fixed = int32_t(c.height) << 16;
+        v()->speed_x = 0x8000;
+        v()->speed_y = v()->accel_x = v()->accel_y = 0;
+        v()->animation_number = 0xFFFF;
+        fighter44_jump_attack_start(f44());
+        EXPECT_EQ(v()->speed_x, c.speed_x);
+        if (!c.dives) {
+            EXPECT_EQ(v()->attack_posture, 0);
+            EXPECT_EQ(v()->speed_y, 0);
+            continue;
+        }
+        EXPECT_EQ(v()->attack_posture, 2);
+        EXPECT_EQ(memcmp(v()->state, "\x01\x00\x05\x00", 4), 0);
+        EXPECT_EQ(v()->speed_y, -0x20000);
+        EXPECT_EQ(v()->accel_y, -0x4000);
+        EXPECT_EQ(v()->animation_number, 31u) << "attack 31";
+    }
+}
 
 // The dive kick's landing after a small jump (jump kind 255) keeps the landing's 7-frame wait,
 // as the engine's landing does: the kind is read before the action state's reset clears it.

@@ -616,6 +616,44 @@ TEST_F(Fighter47, TheLosePoseTriesItsBombUntilMadeThenFliesWithFlaresAndMarksIts
     EXPECT_NE(game()->poses_ended, 0);
 }
 
+// The counts that end "when it was 1" end at 1 or below: the rest on the floor of the lose pose
+// and of win pose 1's blown opponent (4 frames) and the slide's voice chain, each with a count a
+// loaded state carries as 0, go on at the next frame.
+TEST_F(Fighter47, CountsLoadedAtZeroEndOnTheNextFrame) {
+    // The lose pose's rest: up again, flying.
+    fighter_set_levels(f47(), 1, 5, 0, 3);
+    v()->fighter47_step = 4;
+    v()->action_timer = 50;
+    v()->action_timer_2 = 0;
+    fighter47_lose_pose(f47());
+    EXPECT_EQ(v()->fighter47_step, 5);
+    EXPECT_EQ(v()->airborne, 1);
+    EXPECT_EQ(v()->speed_y, 0x28000);
+    // Win pose 1's blown opponent: up again, flying.
+    fighter_set_levels(f47(), 1, 4, 0, 3);
+    v()->item = 1;
+    v()->fighter47_step = 4;
+    v()->action_timer = 50;
+    v()->action_timer_2 = 0;
+    fighter(1)->airborne = 0;
+    fighter47_win_pose(f47());
+    EXPECT_EQ(v()->fighter47_step, 5);
+    EXPECT_EQ(fighter(1)->airborne, 1);
+    // The slide's chained voice: sounds now and waits 16 again.
+    SoundCues cues;
+    cues.install();
+    cues.install_own();
+    start_move(7, 3, 0, 3);
+    v()->action_timer = 40;
+    v()->chain_voices = 1;
+    v()->voice_timer = 0;
+    v()->frame_mark = 0;
+    step();
+    EXPECT_EQ(cues.count_own(41), 1);
+    EXPECT_EQ(v()->chain_voices, 0);
+    EXPECT_EQ(v()->voice_timer, 16);
+}
+
 TEST_F(Fighter47, AKnifeThatHitsIsFreedAfterOneEndFrameAndOneThatMissesBouncesTwiceBlinking) {
     struct Case {
         const char* name;

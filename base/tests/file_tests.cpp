@@ -1,7 +1,7 @@
 // The durable write: every failing step keeps the old file and leaves no .new, the forms that
 // never replace a file, a producer that gives up, the copy; and the plain-name rule.
 #include "base/file.h"
-#include "shell/tests/file_fixture.h"
+#include "base/tests/file_fixture.h"
 #include "shell/tests/host_fixtures.h"
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,4 +1,5 @@
-// The port log: scrubbing, the early buffer, rotation, the file's cap, the ring, the lock.
+// The port log: scrubbing, the early buffer, rotation, the file's cap, the ring, the lock (the
+// addresses' masking, which the start-up connects, in shell/tests/log_scrub_tests.cpp).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,46 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "shell/app_connect.h"
 #include "base/log.h"
+#include "base/tests/log_fixture.h"
 #include "base/tests/test_files.h"
 
 namespace {
 
-// Sets an environment variable for one test and puts the old value back afterwards.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        DWORD n = GetEnvironmentVariableA(name, old_, sizeof old_);
-        had_ = n > 0 && n < sizeof old_;
-        SetEnvironmentVariableA(name, value);
-    }
-    ~ScopedVariable() { SetEnvironmentVariableA(name_, had_ ? old_ : nullptr); }
-
-  private:
-    const char* name_;
-    char old_[512];
-    bool had_;
-};
-
-// Names that no line below holds unless it means to.
-class LogScrub : public ::testing::Test {
-  protected:
-    LogScrub() { app_connect_base(); } // the address masking
-    ScopedVariable user_{"USERNAME", "Quillfeather"};
-    ScopedVariable pc_{"COMPUTERNAME", "FENMARROW"};
-};
-
-std::string scrub(const std::string& text) {
-    char line[LOG_LINE_MAX + 2];
-    EXPECT_LE(text.size(), size_t(LOG_LINE_MAX + 1));
-    memcpy(line, text.data(), text.size());
-    line[text.size()] = 0;
-    size_t length = text.size();
-    log_mask_line(line, &length);
-    EXPECT_EQ(length, strlen(line));
-    return std::string(line, length);
-}
+using namespace log_fixture;
 
 std::string program_folder() {
     char path[MAX_PATH];
@@ -63,11 +31,6 @@ std::string upper(std::string text) {
         c = char(toupper((unsigned char)c));
     return text;
 }
-
-struct Case {
-    const char* in;
-    const char* out;
-};
 
 TEST_F(LogScrub, PathsKeepOnlyTheirLastPart) {
     const Case cases[] = {
@@ -104,17 +67,6 @@ TEST_F(LogScrub, PathsInsideTheProgramFolderBecomeRelative) {
         {"two: " + folder + "vexa.ini, " + folder + "data\\x\n", "two: vexa.ini, data\\x\n"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(scrub(c.in), c.out) << c.in;
-}
-
-TEST_F(LogScrub, AddressesAreMasked) {
-    const Case cases[] = {
-        {"online: peer 192.168.1.20:7000 answered\n", "online: peer x.x.x.x:7000 answered\n"},
-        {"online: peer [2001:db8::8a2e:370:7334]:7000\n", "online: peer [x:x]:7000\n"},
-        {"window: mode 1.2.3.4\n", "window: mode 1.2.3.4\n"},
-        {"online: version 2026.12.01.3 at 12:34:56\n", "online: version 2026.12.01.3 at 12:34:56\n"},
-    };
-    for (const Case& c : cases)
         EXPECT_EQ(scrub(c.in), c.out) << c.in;
 }
 
@@ -176,64 +128,11 @@ TEST_F(LogScrub, PathsGoBeforeNames) {
 
 // ---- The file, the early buffer and the ring ----
 
-// Each test starts from a log that was never opened, in a fresh folder of its own.
-class LogFile : public LogScrub {
-  protected:
-    void SetUp() override {
-        log_reset_for_tests();
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof temp, temp);
-        static int count;
-        folder_ = std::string(temp) + "vexa-log-" + std::to_string(GetCurrentProcessId()) + "-" +
-                  std::to_string(++count);
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
-    }
-    void TearDown() override {
-        log_reset_for_tests(); // closes the file, so that it can be deleted
-        test_files::remove_tree(folder_);
-    }
-    std::string path(const std::string& name) const { return folder_ + "\\" + name; }
-
-    std::string folder_;
-};
-
-std::string read_file(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string text;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, n);
-    fclose(f);
-    return text;
-}
-
 void write_file(const std::string& path, const char* text) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     fputs(text, f);
     fclose(f);
-}
-
-// The file's lines without their line ends; the file is in text mode, so every line ends in CR LF.
-std::vector<std::string> file_lines(const std::string& path) {
-    std::string text = read_file(path);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        EXPECT_TRUE(end > start && text[end - 1] == '\r') << "line " << lines.size() << " lacks CR LF";
-        lines.push_back(text.substr(start, end - 1 - start));
-    }
-    EXPECT_EQ(start, text.size()) << "the file ends inside a line";
-    return lines;
-}
-
-std::string ring_text(size_t size = LOG_RING_READ_SIZE) {
-    std::vector<char> buffer(size + 1, '#');
-    size_t n = log_ring_read(buffer.data(), size);
-    EXPECT_EQ(n, strlen(buffer.data()));
-    return std::string(buffer.data(), n);
 }
 
 bool is_session_line(const std::string& line, const std::string& first, const std::string& second) {
@@ -382,16 +281,6 @@ TEST_F(LogFile, FormattingErrorLogsNothing) {
     log_flush();
     EXPECT_EQ(file_lines(path("port.log")).size(), 2u);
     EXPECT_EQ(ring_text(), "state: before\n");
-}
-
-TEST_F(LogFile, LinesAreScrubbedBeforeTheyAreStored) {
-    log_open(path("port.log").c_str());
-    log_line("online: %s at %s from C:\\Users\\%s\\vexa.ini", "Quillfeather", "10.0.0.7", "quillfeather");
-    log_flush();
-    std::vector<std::string> lines = file_lines(path("port.log"));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "online: <user> at x.x.x.x from vexa.ini");
-    EXPECT_EQ(ring_text(), lines[1] + "\n");
 }
 
 TEST_F(LogFile, FlushesReachTheDisk) {
