@@ -729,6 +729,50 @@ struct UpdaterAndTheGame : UpdateServer {
         SetCursorPos(0, 0);
     }
 
+    // The game's port.log, as the game running now writes it.
+    std::string game_log() const { return test_files::without_cr(test_files::read(game / "logs\\port.log")); }
+    // Waits at most ms for the game's port.log to hold text.
+    bool game_logs(const std::string& text, unsigned ms) const {
+        return online_test::wait_until(
+            [&] {
+                if (game_log().find(text) != std::string::npos) return true;
+                Sleep(100); // the log is read whole: not too often
+                return false;
+            },
+            ms);
+    }
+    // The key pressed, each press held 0.3 s (on a loaded machine a pass of the game can outlast
+    // a shorter press), until the game shows what it should: a press that came while the game
+    // took none is pressed again (at most three times).
+    bool press_until(HWND game_window, const char* key, const std::function<bool()>& shown) const {
+        for (int press = 0; press < 3; press++) {
+            if (!player_keys(game_window, key, served.path, 350, 300)) return false;
+            if (online_test::wait_until(shown, 10000)) return true;
+        }
+        return false;
+    }
+    // The player asks for the update in the game's menus, each step once the game shows it is
+    // there: at the title, its menus' letters made, Esc opens the port's menu; Options, down to
+    // Check For Updates, Enter; once the lobby's answer is in, Yes on "Update found.".
+    void ask_for_the_update_in_the_menus(HWND game_window, HANDLE game_process) {
+        ASSERT_TRUE(game_logs("menu: its letters made ahead", 60000)) << game_log();
+        ASSERT_TRUE(press_until(
+            game_window, "Escape",
+            [&] { return game_log().find("the pause button opened the port's menu") != std::string::npos; }))
+            << "the port's menu\n"
+            << game_log();
+        ASSERT_TRUE(
+            player_keys(game_window, "Return Down Down Down Down Down Down Return", served.path, 350, 300));
+        ASSERT_TRUE(online_test::wait_until([&] { return requests("/update/latest") > 0; }, 20000))
+            << "the update check";
+        ASSERT_TRUE(game_logs("online: the newest published version is 2026.12.08.1", 20000)) << game_log();
+        const auto quits = [&] {
+            return WaitForSingleObject(game_process, 0) == WAIT_OBJECT_0 ||
+                   game_log().find("online: the updater started (the game quits)") != std::string::npos;
+        };
+        ASSERT_TRUE(press_until(game_window, "Return", quits)) << "Yes\n" << game_log();
+    }
+
     // The game started as the player starts it, against the stand-in lobby. With by_menu the
     // player asks for the update in its menus (Esc opens the port's menu, Options, down to Check
     // For Updates; the lobby names a newer version; Yes): the game starts the updater and quits.
@@ -744,15 +788,7 @@ struct UpdaterAndTheGame : UpdateServer {
         if (by_menu) {
             HWND game_window = window_of_program(L"vexaport", program, 60000, nullptr);
             EXPECT_NE(game_window, nullptr) << "the game's window";
-            if (game_window) {
-                Sleep(5000); // at the title, its menus' letters made
-                EXPECT_TRUE(player_keys(game_window, "Escape Return Down Down Down Down Down Down Return",
-                                        served.path));
-                EXPECT_TRUE(online_test::wait_until([&] { return requests("/update/latest") > 0; }, 20000))
-                    << "the update check";
-                Sleep(1500); // its answer shown: "Update found."
-                EXPECT_TRUE(player_keys(game_window, "Return", served.path)) << "Yes";
-            }
+            if (game_window) ask_for_the_update_in_the_menus(game_window, game_process.hProcess);
         }
         if (WaitForSingleObject(game_process.hProcess, 60000) != WAIT_OBJECT_0)
             TerminateProcess(game_process.hProcess, 99);
@@ -782,8 +818,15 @@ struct UpdaterAndTheGame : UpdateServer {
         EXPECT_TRUE(player_click(window, x, y, served.path)) << "the click through XTEST";
         HWND game_window = nullptr;
         double to_window = -1, to_close = -1;
+        // A click that came before the button took clicks is clicked again after 15 s without the
+        // game (the updater starts the game once, however often its button is clicked).
+        int clicks = 1;
         while (seconds_since(clicked) < 90 && (to_close < 0 || !game_window)) {
             const bool ended = to_close < 0 && WaitForSingleObject(updater, 0) == WAIT_OBJECT_0;
+            if (!ended && !game_window && clicks < 3 && seconds_since(clicked) > 15.0 * clicks) {
+                EXPECT_TRUE(player_click(window, x, y, served.path)) << "the click again";
+                clicks++;
+            }
             if (!game_window) {
                 game_window = window_of_program(L"vexaport", program, 0, nullptr);
                 if (game_window) to_window = seconds_since(clicked);
@@ -801,8 +844,8 @@ struct UpdaterAndTheGame : UpdateServer {
         GetExitCodeProcess(updater, &code);
         EXPECT_TRUE(IsWindow(game_window)) << "the game's window still there as the updater ended";
         printf("figures: the updater's hand-back: %.1f s from the click to the game's window, the updater "
-               "ended %.1f s after the click (exit code %lu)\n",
-               to_window, to_close, code);
+               "ended %.1f s after the click (exit code %lu; clicked %d times)\n",
+               to_window, to_close, code, clicks);
         return game_window;
     }
 
@@ -812,9 +855,13 @@ struct UpdaterAndTheGame : UpdateServer {
         GetWindowThreadProcessId(game_window, &pid);
         HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
         ASSERT_NE(process, nullptr);
-        Sleep(3000); // on past its start-up, at the title
-        EXPECT_TRUE(player_keys(game_window, "alt+F4", served.path));
-        EXPECT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0);
+        // On past its start-up: its loop runs (the menus are made as it begins).
+        EXPECT_TRUE(game_logs("main menu: made ready in ", 60000)) << game_log();
+        // Alt+F4 again when the game took none (a window that just showed may not have the
+        // keyboard yet); a game still ending is given a minute.
+        const auto ended = [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
+        const bool closed = press_until(game_window, "alt+F4", ended);
+        EXPECT_TRUE(closed || WaitForSingleObject(process, 60000) == WAIT_OBJECT_0) << "the game ends";
         DWORD code = 99;
         GetExitCodeProcess(process, &code);
         EXPECT_EQ(code, 0u);
