@@ -242,10 +242,12 @@ TEST_F(SetHosts, TestPlayersPressOnBothSidesAndAnOwnWordWithTheOthersButtonFails
         const uint32_t mask = h == &a ? 0x790 : 0x67;
         std::set<uint32_t> words;
         int given = 0, pressed = 0, outside = 0;
+        std::string first_words; // the first S lines' frames and words, as the trace has them
         for (const auto& line : trace_of(*h, 'S')) {
             ASSERT_EQ(line.size(), 5u);
             const int frame = atoi(line[2].c_str());
             const uint32_t word = uint32_t(strtoul(line[3].c_str(), nullptr, 16));
+            if (given < 12) first_words += " " + line[2] + ":" + line[3];
             given++;
             pressed += word != 0;
             words.insert(word);
@@ -262,14 +264,19 @@ TEST_F(SetHosts, TestPlayersPressOnBothSidesAndAnOwnWordWithTheOthersButtonFails
         ASSERT_TRUE(h->summary(&rollbacks, &deepest, &at_limit)) << h->log();
         EXPECT_GT(rollbacks, 0);
         printf("figures: test players' set: %s gave %d words (%zu different, %d pressing), %d rollbacks, the "
-               "deepest %d frames\n",
-               h->name.c_str(), given, words.size(), pressed, rollbacks, deepest);
+               "deepest %d frames; its first S lines (frame:word):%s\n",
+               h->name.c_str(), given, words.size(), pressed, rollbacks, deepest, first_words.c_str());
         EXPECT_EQ(rerun_fighter_lines(*h), 0) << "state checks on";
         const int summaries = h->count("online: a match ended (winner side");
         EXPECT_EQ(summaries, 2);
         if (h == &a) {
             EXPECT_EQ(h->count("online: TEST FAILED: set frame "), 1);
             EXPECT_EQ(h->count("online: TEST FAILED: set frame 200's own buttons "), 1);
+            const std::string log = h->log();
+            const size_t at = log.find("online: TEST FAILED: set frame ");
+            if (at != std::string::npos)
+                printf("figures: test players' set: %s logged \"%s\"\n", h->name.c_str(),
+                       log.substr(at, log.find('\n', at) - at).c_str());
             EXPECT_EQ(h->count("states that could not be kept; TEST: the other side's buttons among the "
                                "player's\n"),
                       summaries);
