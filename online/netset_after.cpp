@@ -117,7 +117,11 @@ static void match_summary(int winner_side) {
         "%.4f%% of one; Rollnet's time sync had said to wait %d frames); %d states that could not be kept%s",
         winner_side, n.set_frame, int(health(0)), int(health(1)), n.shown_wins_1 + int(n.counters[C_WINS_1]),
         n.shown_wins_2 + int(n.counters[C_WINS_2]), rollbacks, deepest, again, holds[0], holds[1], holds[3],
-        held_frames, total * 1000.0 / 60.0, largest * 100.0, n.time_sync_frames, 0, "");
+        held_frames, total * 1000.0 / 60.0, largest * 100.0, n.time_sync_frames, netset_states_not_kept(),
+        netset_test_players_ending());
+    if (netset_test_settings.players && n.counters[C_TEST_FAILURES])
+        log_line("online: TEST FAILED: %d frames' own buttons had the other side's in them",
+                 int(n.counters[C_TEST_FAILURES]));
     log_line("online: so far %u refreshes held for a KO on a guess, %u sounds cut (no frame run again asked "
              "for them)",
              ko_holds, roll_sound_cuts());
@@ -131,7 +135,7 @@ void netset_after_frame(void) {
     const GameState* g = game_state();
     if (!g) return;
     if (!watching()) {
-        if (!netset_state_checks()) netset_trace_fighters(f, 0);
+        netset_trace_fighters(f, 0);
         if (netset_hooks.replay_set_note_frame) netset_hooks.replay_set_note_frame(f);
     }
     if (n.session) {

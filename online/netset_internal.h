@@ -173,6 +173,12 @@ void netset_line_pass(uint32_t now);
 // Logs the set's refusal counts (at the set's end).
 void netset_log_refusals(void);
 
+// The session's save callback: keeps the state of a set frame (its key in *buffer, length 1), with
+// its checksum when state checks are on; false when it could not be kept.
+bool netset_save_state(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame);
+// The states the session asked to keep that could not be kept, this set.
+int32_t netset_states_not_kept(void);
+
 // The inbound ring of rollback packets.
 void netset_inbound_clear(void);
 int netset_inbound_put(const uint8_t* payload, int length, const sockaddr_in* source);
@@ -187,6 +193,9 @@ void netset_test_reset(void);
 // For tests: every datagram the set sends, before it goes out (null in a normal run).
 struct NetsetTestHooks {
     void (*sent)(const uint8_t* bytes, int length, const sockaddr_in* address);
+    // The own word of a set frame as the refresh is about to give it to Rollnet, changed (null:
+    // as it is).
+    uint32_t (*own_word)(uint32_t set_frame, uint32_t word);
 };
 extern NetsetTestHooks netset_test_hooks;
 // For tests: the frame up to which each side's presses are complete while watching.

@@ -218,7 +218,11 @@ int netset_refresh(uint32_t pad_words[2], int controls_read) {
         r.controls_read = controls_read != 0;
         netset_trace("U %u %d", n.set_frame, controls_read ? 0 : 1);
     }
-    const uint32_t word = controls_read ? (pad_words[0] | pad_words[1]) & OWN_MASK : 0;
+    // The test players press whether the controls were read or not (the window behind another).
+    uint32_t word = netset_test_settings.players ? netset_test_player_word(n.side, n.set_frame)
+                    : controls_read              ? (pad_words[0] | pad_words[1]) & OWN_MASK
+                                                 : 0;
+    if (netset_test_hooks.own_word) word = netset_test_hooks.own_word(n.set_frame, word);
     const int dynamic = n.counters[C_DYNAMIC] != 0;
 
     // Sampling how far a rollback would have gone with no delay.
@@ -285,6 +289,7 @@ int netset_refresh(uint32_t pad_words[2], int controls_read) {
     }
     if (added != ROLLNET_OK)
         return held(added == ROLLNET_ERROR_NOT_SYNCHRONIZED ? HOLD_SYNC : HOLD_REFUSED, now);
+    netset_test_players_check(n.set_frame, word);
     r.last_words[0] = r.last_words[1];
     r.last_words[1] = word;
     r.inputs_added++;

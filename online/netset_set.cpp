@@ -209,13 +209,13 @@ void netset_begin(const NetSetStart* s) {
 
 // ---- The session's callbacks and transport hooks.
 
-static int32_t rollbacks, deepest, last_depth, frames_again, run_again_depth;
+static int32_t rollbacks, deepest, last_depth, frames_again, run_again_depth, states_not_kept;
 
 static uint32_t transport_clock(void*) {
     return netset_now();
 }
 
-static void transport_send(void*, const uint8_t* bytes, int32_t length, const sockaddr_in*) {
+static void netset_transport_send(void*, const uint8_t* bytes, int32_t length, const sockaddr_in*) {
     if (length < 1 || length > NETSET_PAYLOAD_MAX) return;
     uint8_t datagram[NETSET_PAYLOAD_MAX + 1];
     datagram[0] = 'G';
@@ -226,7 +226,7 @@ static void transport_send(void*, const uint8_t* bytes, int32_t length, const so
     netset_send_datagram(datagram, length + 1, &to);
 }
 
-static int32_t transport_receive(void*, uint8_t* buffer, int32_t capacity, sockaddr_in* source) {
+static int32_t netset_transport_receive(void*, uint8_t* buffer, int32_t capacity, sockaddr_in* source) {
     netset_lock();
     if (inbound_count == 0) {
         netset_unlock();
@@ -252,7 +252,7 @@ static bool cb_log(const char*, uint8_t*, int32_t) {
 int netset_state_checks(void);
 void netset_trace_fighters(uint32_t frame, int again);
 
-static bool cb_save(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame) {
+bool netset_save_state(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_t frame) {
     uint64_t hash = 0;
     const int checks = netset_state_checks();
     if (frame == 0 && netset_hooks.first_frame) netset_hooks.first_frame();
@@ -261,10 +261,11 @@ static bool cb_save(uint8_t** buffer, int32_t* length, int32_t* checksum, int32_
     *length = key ? 1 : 0;
     *checksum = checks ? int32_t(uint32_t(hash) ^ uint32_t(hash >> 32)) : 0;
     if (key && checks) log_line("online: checksum at set frame %d: %08X", frame, uint32_t(*checksum));
+    if (!key) states_not_kept++;
     return key != nullptr;
 }
 
-static bool cb_load(uint8_t* buffer, int32_t) {
+static bool netset_load_state(uint8_t* buffer, int32_t) {
     const int32_t frame = roll_restore_state(buffer);
     if (frame < 0) return false;
     rollbacks++;
@@ -276,11 +277,11 @@ static bool cb_load(uint8_t* buffer, int32_t) {
     return true;
 }
 
-static void cb_free(void* buffer) {
+static void netset_free_state(void* buffer) {
     if (buffer) roll_free_state(buffer);
 }
 
-static bool cb_advance(int32_t) {
+static bool netset_advance_frame(int32_t) {
     uint32_t words[2] = {};
     rollnet_synchronize_input(netset.session, words, sizeof words, nullptr);
     words[0] &= 0xF84FF7FFu;
@@ -302,7 +303,7 @@ static bool cb_advance(int32_t) {
     return true;
 }
 
-static bool cb_event(SessionEvent* e) {
+static bool netset_on_rollnet_event(SessionEvent* e) {
     char peer[16];
     netset_lock();
     copy_name(peer, netset.peer_name);
@@ -352,6 +353,9 @@ void netset_roll_stats(int32_t* out_rollbacks, int32_t* out_deepest, int32_t* ou
     if (out_last) *out_last = last_depth;
     if (out_again) *out_again = frames_again;
 }
+int32_t netset_states_not_kept(void) {
+    return states_not_kept;
+}
 // The depth of the frames run again since the last load (the refresh notes it after each poll).
 int32_t netset_take_rerun_depth(void) {
     const int32_t d = run_again_depth;
@@ -380,7 +384,7 @@ void netset_start_session(void) {
     __atomic_store_n(&netset_session_running, 1u, __ATOMIC_RELAXED);
     const int watching = netset.counters[C_WATCHING] != 0;
     const int kept = netset.kept_side;
-    rollbacks = deepest = last_depth = frames_again = run_again_depth = 0;
+    rollbacks = deepest = last_depth = frames_again = run_again_depth = states_not_kept = 0;
     netset.line.pic_frames = netset.line.pic_lost = netset.line.quarter_frames = netset.line.quarter_lost = 0;
     netset.line.quarters_with_loss = 0;
     netset_unlock();
@@ -409,9 +413,11 @@ void netset_start_session(void) {
     netset_trace_open(side);
 
     // The session's magic and handshake numbers from the system's cryptographic source.
-    RollnetTransport transport = {nullptr, transport_send, transport_receive, transport_clock, nullptr};
+    RollnetTransport transport = {nullptr, netset_transport_send, netset_transport_receive, transport_clock,
+                                  nullptr};
     rollnet_set_transport(&transport);
-    SessionCallbacks callbacks = {cb_begin, cb_save, cb_load, cb_log, cb_free, cb_advance, cb_event};
+    SessionCallbacks callbacks = {cb_begin,          netset_save_state,    netset_load_state,      cb_log,
+                                  netset_free_state, netset_advance_frame, netset_on_rollnet_event};
     RollnetSession* session = nullptr;
     SessionResult r = rollnet_start_session(&session, &callbacks, "vexa", 2, 4, 0);
     PlayerHandle own = 0, other = 0;

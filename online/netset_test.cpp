@@ -78,6 +78,12 @@ static uint32_t next_spike, spike_end, spike_size;
 static int32_t stop_state; // 0 flowing, 2 stopped
 static uint32_t stop_began;
 static uint32_t stop_frames_counted;
+// The test players' check: its line logged this set, the last frame counted.
+static struct {
+    int32_t logged;
+    uint32_t last_frame;
+    int32_t counted_once;
+} players_check;
 
 static uint32_t draw(uint32_t* x) {
     *x = *x * 1103515245u + 12345u;
@@ -94,6 +100,7 @@ void netset_test_reset(void) {
     next_spike = spike_end = spike_size = 0;
     stop_state = 0;
     stop_frames_counted = 0;
+    memset(&players_check, 0, sizeof players_check);
     netset_unlock();
 }
 
@@ -203,6 +210,67 @@ void netset_test_deliver(void) {
         netset_unlock();
         if (!stopped) netset_packet_in(taken.bytes, taken.length, &taken.source);
     }
+}
+
+// ---- The test players: the own word made here instead of read from the controls, each side
+// pressing only its own buttons, so that a word holding the other side's shows at once where
+// the two players' buttons got mixed.
+
+static const uint32_t SIDE_TEST_MASK[2] = {0x790, 0x67};
+
+uint32_t netset_test_side_mask(int side) {
+    return SIDE_TEST_MASK[side == 2 ? 1 : 0];
+}
+
+// The fixed script of each side: (word, frames) steps over and over. The steps' lengths differ
+// between the sides and from step to step, so that a guess that the other's word stays as it
+// was is often wrong.
+struct ScriptStep {
+    uint16_t word, frames;
+};
+static const ScriptStep SCRIPT_1[] = {{0x010, 6}, {0x110, 3}, {0x080, 9}, {0x090, 2}, {0x200, 5}, {0x000, 2},
+                                      {0x410, 4}, {0x080, 1}, {0x300, 7}, {0x010, 3}, {0x490, 2}, {0x100, 5}};
+static const ScriptStep SCRIPT_2[] = {{0x020, 5}, {0x021, 2}, {0x040, 8}, {0x004, 1}, {0x062, 4}, {0x000, 3},
+                                      {0x001, 6}, {0x024, 2}, {0x042, 9}, {0x020, 1}, {0x005, 3}, {0x061, 4}};
+
+template <size_t N> static uint32_t script_word(const ScriptStep (&steps)[N], uint32_t frame) {
+    uint32_t cycle = 0;
+    for (const ScriptStep& s : steps)
+        cycle += s.frames;
+    uint32_t at = frame % cycle;
+    for (const ScriptStep& s : steps) {
+        if (at < s.frames) return s.word;
+        at -= s.frames;
+    }
+    return 0;
+}
+
+uint32_t netset_test_player_word(int side, uint32_t set_frame) {
+    const uint32_t mask = netset_test_side_mask(side);
+    if (netset_test_settings.players == 2)
+        return (side == 2 ? script_word(SCRIPT_2, set_frame) : script_word(SCRIPT_1, set_frame)) & mask;
+    // The hash's high bits: its low ones repeat with short periods from frame to frame.
+    const uint32_t h = (set_frame + 1) * 0x9E3779B1u;
+    return (h >> 21) & mask;
+}
+
+void netset_test_players_check(uint32_t set_frame, uint32_t word) {
+    if (!netset_test_settings.players) return;
+    if (!(word & ~netset_test_side_mask(netset.side))) return;
+    if (players_check.counted_once && players_check.last_frame == set_frame) return;
+    players_check.counted_once = 1;
+    players_check.last_frame = set_frame;
+    netset.counters[C_TEST_FAILURES]++;
+    if (players_check.logged) return;
+    players_check.logged = 1;
+    log_line("online: TEST FAILED: set frame %u's own buttons %03X have the other side's in them", set_frame,
+             word);
+}
+
+const char* netset_test_players_ending(void) {
+    if (!netset_test_settings.players) return "";
+    return netset.counters[C_TEST_FAILURES] ? "; TEST: the other side's buttons among the player's"
+                                            : "; test buttons kept apart";
 }
 
 // ---- The trace.

@@ -36,3 +36,15 @@ void netset_test_settings_read(void);
 int netset_state_checks(void);
 // Counts a frame run while a round runs toward the packet stop.
 void netset_test_count_frame(int round_runs);
+
+// The test players (players 1: random presses, 2: a fixed script per side). A side's test mask
+// (side 1 0x790, side 2 0x67: the two share no button); the own word a side's test player
+// presses at a set frame, within its mask.
+uint32_t netset_test_side_mask(int side);
+uint32_t netset_test_player_word(int side, uint32_t set_frame);
+// With test players on: counts a set frame whose own word holds buttons outside the own side's
+// mask (once a frame), logging the first one of the set.
+void netset_test_players_check(uint32_t set_frame, uint32_t word);
+// The match summary's ending: "" without test players, else whether a frame's own word held the
+// other side's buttons.
+const char* netset_test_players_ending(void);

@@ -95,6 +95,9 @@ struct RollHooks {
     // 1 while either fighter is in a hold throw at or past the step its sounds were logged at
     // (their sounds may start a frame earlier or later when frames run again).
     int (*throw_hold_in_logged_step)(void);
+    // The battle's flag, 1 while it runs the stage's clock and objects (the side pool's objects
+    // while the side pool is active): their sounds pass the sound filter as they come.
+    const int32_t* stage_objects_running;
 };
 extern RollHooks roll_hooks;
 

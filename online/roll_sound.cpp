@@ -6,6 +6,7 @@
 #include "online/roll_internal.h"
 
 #include "base/log.h"
+#include "runtime/objects.h"
 #include "sound/snd.h"
 #include "sound/snd_glue.h"
 
@@ -133,6 +134,11 @@ int roll_sound_message_allowed(uint32_t word) {
     const Timed timed;
     g_filter.waiting = 0;
     if (!g_filter.active) return 1;
+    // The side pool's objects are not run again with the frames (their state is not rolled
+    // back): their sounds go out at once, neither counted among the frame's play requests nor
+    // remembered, so a frame run again without them is not missing them.
+    if (roll_hooks.stage_objects_running && *roll_hooks.stage_objects_running && obj_side_pool_active())
+        return 1;
     const int play = is_play_request(word);
     uint32_t number = 0;
     uint8_t mark = 0;

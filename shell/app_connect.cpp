@@ -6,6 +6,7 @@
 #include "base/crash.h"
 #include "base/log.h"
 #include "draw/draw_hooks.h"
+#include "game/effects/stage.h"
 #include "game/fighters/fighter_throws.h"
 #include "game/flow/scene.h"
 #include "game/training/training.h"
@@ -52,6 +53,7 @@ static void connect_netset(void) {
 static void connect_roll(void) {
     roll_hooks.training_fight_running = training_fight_running;
     roll_hooks.throw_hold_in_logged_step = throw_hold_in_logged_step;
+    roll_hooks.stage_objects_running = &stage_objects_running;
 }
 
 // The replay viewer's calls of the frame loop and the host (replays/replays_hooks.h).

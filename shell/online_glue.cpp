@@ -81,6 +81,13 @@ static void enter_set(OnlineGlue& g) {
     // frames past those both confirmed, and the attract's fights count theirs. The count starts
     // again as a fight's start starts it.
     game_state()->match_frames = 0;
+    // A set left during a fight leaves what each side's last frames made on its own guesses of
+    // the other's buttons: the fighters' colour effects (their frame count and kinds) and the
+    // pads' attack button bits. Both are cleared, as a round's set-up clears the colour effects
+    // and a frame with no attack button held leaves the bits.
+    memset(gmem_colour_ramp_state(), 0, 12);
+    for (int pad = 0; pad < 2; pad++)
+        memset(gmem_pad_button_bits(pad), 0, 16);
     netset_apply_kept_team();
     set_console_clock_base(ONLINE_CLOCK_BASE);
     snd_stop_game_sounds();

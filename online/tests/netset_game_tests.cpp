@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "online/netset.h"
 #include "online/netset_internal.h"
 #include "online/netset_test_settings.h"
+#include "online/roll.h"
 #include "online/tests/netset_test_clock.h"
 #include "online/tests/online_test_support.h"
 #include "runtime/game.h"
@@ -414,11 +416,14 @@ TEST_F(NetSetGameTest, PanelsOpenOnlyOverACapturedPicture) {
     EXPECT_EQ(netset_panels_counter(), -1);
 }
 
-TEST_F(NetSetGameTest, EachFrameAfterTheGamesTracesTheFightersOnlyWithStateChecksOff) {
+// (The G line of a frame run again is written only with state checks off: the set test hosts'
+// tests show it.)
+TEST_F(NetSetGameTest, EachFrameAfterTheGamesTracesTheFightersWithStateChecksOnOrOff) {
     const NetsetTestSettings kept = netset_test_settings;
     for (int checks : {0, 1}) {
         SCOPED_TRACE(checks);
         netset_test_settings.checks = checks;
+        netset.set_frame = 40;
         netset_trace_open(1);
         for (int i = 0; i < 3; ++i)
             frame(2, 2);
@@ -427,15 +432,130 @@ TEST_F(NetSetGameTest, EachFrameAfterTheGamesTracesTheFightersOnlyWithStateCheck
         std::vector<unsigned> frames;
         for (std::string line; std::getline(in, line);) {
             double ms = 0;
-            unsigned f = 0;
-            if (sscanf(line.c_str(), "G %lf %u", &ms, &f) == 2) frames.push_back(f);
+            unsigned f = 0, held = 0;
+            int again = -1;
+            if (sscanf(line.c_str(), "G %lf %u %X %d", &ms, &f, &held, &again) == 4) {
+                frames.push_back(f);
+                EXPECT_EQ(again, 0) << line;
+            }
         }
-        if (checks)
-            EXPECT_TRUE(frames.empty());
-        else
-            EXPECT_EQ(frames.size(), 3u);
+        EXPECT_EQ(frames, (std::vector<unsigned>{40, 41, 42}));
     }
     netset_test_settings = kept;
+}
+
+// ---- The test players.
+
+TEST_F(NetSetGameTest, TestPlayersPressOnlyTheirSidesButtonsOnMostFramesAndChangeOften) {
+    const NetsetTestSettings kept = netset_test_settings;
+    for (int players : {1, 2}) {
+        for (int side : {1, 2}) {
+            SCOPED_TRACE(std::to_string(players) + " side " + std::to_string(side));
+            netset_test_settings.players = players;
+            const uint32_t mask = netset_test_side_mask(side);
+            EXPECT_EQ(mask, side == 1 ? 0x790u : 0x67u);
+            int pressed = 0, changed = 0;
+            std::vector<uint32_t> words;
+            for (uint32_t f = 0; f < 600; ++f) {
+                const uint32_t w = netset_test_player_word(side, f);
+                EXPECT_EQ(w & ~mask, 0u) << "set frame " << f;
+                EXPECT_EQ(w, netset_test_player_word(side, f)) << "the same word for the same frame";
+                pressed += w != 0;
+                changed += f > 0 && w != words.back();
+                words.push_back(w);
+            }
+            std::sort(words.begin(), words.end());
+            const size_t different = size_t(std::unique(words.begin(), words.end()) - words.begin());
+            EXPECT_GT(pressed, 540) << "pressing on nine frames in ten";
+            EXPECT_GT(changed, 100) << "the other's guess of the word often wrong";
+            EXPECT_GE(different, 8u);
+        }
+    }
+    // The random presses are of the hash of the set frame + 1.
+    netset_test_settings.players = 1;
+    EXPECT_EQ(netset_test_player_word(1, 9), ((10 * 0x9E3779B1u) >> 21) & 0x790);
+    EXPECT_EQ(netset_test_player_word(2, 9), ((10 * 0x9E3779B1u) >> 21) & 0x67);
+    netset_test_settings = kept;
+}
+
+TEST_F(NetSetGameTest, AnOwnWordWithTheOtherSidesButtonsFailsTheTestOnceAndTheSummarySaysSo) {
+    const NetsetTestSettings kept = netset_test_settings;
+    struct Word {
+        uint32_t frame, word;
+    };
+    struct Case {
+        const char* what;
+        int players, side;
+        std::vector<Word> words;
+        uint32_t failures;
+        const char* ending;
+    } cases[] = {
+        {"side 1 given side 2's buttons",
+         1,
+         1,
+         {{19, 0x790}, {20, 0x791}, {21, 0x795}, {21, 0x795}, {22, 0x10}},
+         2,
+         "; TEST: the other side's buttons among the player's"},
+        {"side 2 given the start button",
+         2,
+         2,
+         {{5, 0x67}, {6, 0x08}},
+         1,
+         "; TEST: the other side's buttons among the player's"},
+        {"side 2 kept apart", 2, 2, {{5, 0x67}, {6, 0x21}, {7, 0}}, 0, "; test buttons kept apart"},
+        {"no test players", 0, 1, {{3, 0x791}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        netset_test_reset();
+        netset_test_settings.players = c.players;
+        netset.side = c.side;
+        const int before = place.count("online: TEST FAILED: set frame "),
+                  summaries = place.count("online: a match ended");
+        for (const Word& w : c.words)
+            netset_test_players_check(w.frame, w.word);
+        EXPECT_EQ(netset.counters[C_TEST_FAILURES], c.failures);
+        EXPECT_EQ(place.count("online: TEST FAILED: set frame "), before + (c.failures ? 1 : 0));
+        if (c.failures) {
+            EXPECT_EQ(place.count(c.side == 1
+                                      ? "online: TEST FAILED: set frame 20's own buttons 791 have the "
+                                        "other side's in them"
+                                      : "online: TEST FAILED: set frame 6's own buttons 008 have the "
+                                        "other side's in them"),
+                      1);
+        }
+        match(1);
+        ASSERT_EQ(place.count("online: a match ended"), summaries + 1);
+        const std::string log = place.log();
+        const size_t at = log.rfind("online: a match ended (winner side 2)");
+        const std::string summary = log.substr(at, log.find('\n', at) - at);
+        const std::string kept_part = "states that could not be kept";
+        ASSERT_NE(summary.find(kept_part), std::string::npos) << summary;
+        EXPECT_EQ(summary.substr(summary.find(kept_part) + kept_part.size()), c.ending);
+        const std::string failed = "online: TEST FAILED: " + std::to_string(c.failures) +
+                                   " frames' own buttons had the other side's in them";
+        EXPECT_EQ(log.find(failed, at) != std::string::npos, c.failures > 0) << log.substr(at);
+    }
+    netset_test_settings = kept;
+}
+
+// ---- The match summary's count of states not kept.
+
+TEST_F(NetSetGameTest, TheMatchSummaryCountsTheStatesThatCouldNotBeKept) {
+    roll_reset_for_tests();
+    const int32_t before = netset_states_not_kept();
+    uint8_t* buffer = nullptr;
+    int32_t length = 0, checksum = 0;
+    for (int32_t f = 1; f <= ROLL_SLOTS; ++f)
+        ASSERT_TRUE(netset_save_state(&buffer, &length, &checksum, f)) << f;
+    EXPECT_FALSE(netset_save_state(&buffer, &length, &checksum, ROLL_SLOTS + 1)) << "every kept state in use";
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(netset_states_not_kept(), before + 1);
+    match(1);
+    EXPECT_EQ(place.count("; " + std::to_string(before + 1) + " states that could not be kept"), 1)
+        << place.log();
+    roll_reset_for_tests();
 }
 
 TEST_F(NetSetGameTest, TheTraceBeginsWithItsKeyLineAndStampsEachLine) {

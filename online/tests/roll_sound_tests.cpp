@@ -1,6 +1,9 @@
 // The sound filter of frames run again, through the sound glue as the game sends its words, with
 // the sound module stood in for by the glue's targets.
 #include "online/roll.h"
+#include "base/run_words.h"
+#include "runtime/gmem.h"
+#include "runtime/objects.h"
 #include "runtime/tests/gmem_test_support.h"
 #include "sound/snd_glue.h"
 #include <gtest/gtest.h>
@@ -37,6 +40,8 @@ const RollSoundModule MODULE = {[](uint32_t serial) {
 
 // Play requests (bits 4-7 0xA) and another message.
 constexpr uint32_t HIT = 0x000512A0, KICK = 0x000513A1, THROW = 0x000514A2, LEVEL = 0x000515B0;
+// A play request of the scenery's (its clock or its objects).
+constexpr uint32_t WAVES = 0x000516A3;
 
 // The engine's throw mark as a test gives it.
 int g_throw_mark;
@@ -59,6 +64,7 @@ class SoundFilter : public ::testing::Test {
         g_throw_mark = 0;
     }
     void TearDown() override {
+        roll_hooks.stage_objects_running = nullptr;
         roll_sound_reset();
         roll_sound_set_module(nullptr);
         snd_glue_set_targets(nullptr);
@@ -75,6 +81,14 @@ class SoundFilter : public ::testing::Test {
         roll_sound_frame_begin(frame, 1);
         for (uint32_t w : words)
             snd_send_filtered(w);
+    }
+    // A word sent while the battle runs the stage's clock and objects.
+    static void from_the_scenery(uint32_t word) {
+        static int32_t running;
+        roll_hooks.stage_objects_running = &running;
+        running = 1;
+        snd_send_filtered(word);
+        running = 0;
     }
     int count(uint32_t word) { return int(std::count(g_heard.begin(), g_heard.end(), word)); }
 
@@ -99,6 +113,48 @@ TEST_F(SoundFilter, AFrameRunAgainUnchangedIsHeardOnceAndAVanishedSoundIsStopped
     roll_sound_rerun_end();
     EXPECT_EQ(count(HIT), 1);
     EXPECT_EQ(roll_sound_cuts(), 1u);
+}
+
+// A frame with the scenery's sound before a fighter's, run again after a rollback. With the side
+// pool active the battle does not run the scenery's objects again: their sound went out as it
+// came, is not missing from the run again and is not cut, and the fighter's sound keeps its
+// number. With the side pool off the scenery runs again and its sound is matched as any other.
+TEST_F(SoundFilter, AScenerySoundOfAFrameRunAgainIsHeardOnceAndTheFightersKeepTheirNumbers) {
+    ASSERT_EQ(gmem_reserve(), 1);
+    const uint32_t rules = port_rules;
+    struct Case {
+        const char* what;
+        bool side_pool;
+        std::vector<uint32_t> run_again;
+    } cases[] = {{"the side pool active", true, {HIT}}, {"the side pool off", false, {WAVES, HIT}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        port_rules = c.side_pool ? rules | RULE_SIDE_POOL : rules & ~RULE_SIDE_POOL;
+        obj_pool_init();
+        ASSERT_EQ(obj_side_pool_active(), c.side_pool ? 1 : 0);
+        g_heard.clear();
+        g_stopped.clear();
+        roll_sound_reset();
+        roll_sound_frame_begin(60, 0);
+        from_the_scenery(WAVES);
+        snd_send_filtered(HIT);
+        roll_sound_frame_end(0);
+        first_run(61, {});
+        roll_sound_frame_begin(60, 1);
+        for (uint32_t w : c.run_again)
+            if (w == WAVES)
+                from_the_scenery(w);
+            else
+                snd_send_filtered(w);
+        run_again(61, {});
+        roll_sound_rerun_end();
+        EXPECT_EQ(count(WAVES), 1);
+        EXPECT_EQ(count(HIT), 1);
+        EXPECT_TRUE(g_stopped.empty());
+        EXPECT_EQ(roll_sound_cuts(), 0u);
+    }
+    port_rules = rules;
+    obj_pool_init();
 }
 
 TEST_F(SoundFilter, APlayRequestAtAnotherPlaceOfItsFrameIsANewSound) {

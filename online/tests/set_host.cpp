@@ -27,6 +27,8 @@
 //     --port-buttons   the first controller presses the port's own buttons too (pause, restart, the
 //                      training shortcut and the word's unused bits) and the second one a button of
 //                      its own; each frame run the first time logs the two words it ran with
+//     --other-buttons-at F  the own word of set frames F to F + 2 also holds a button of the other
+//                      side's test mask (the test players' check sees it)
 //
 // The folder receives port.log (the set's lines; with state checks on, the checksums of every
 // kept state and the state hash after every frame run), online_inputs.txt and udp_port.txt (the shared
@@ -52,6 +54,7 @@
 #include "online/lobby_udp.h"
 #include "online/netset.h"
 #include "online/netset_internal.h"
+#include "online/netset_test_settings.h"
 #include "online/roll.h"
 #include "online/tests/online_test_support.h"
 #include "online/tests/set_host_lobby.h"
@@ -285,6 +288,15 @@ uint32_t second_controller(uint32_t frame) {
     return frame % 8 == 5 ? 0x8u : 0;
 }
 
+// With --other-buttons-at: the first set frame whose own word gets a button of the other side's.
+int g_other_buttons_at = -1;
+uint32_t other_buttons(uint32_t set_frame, uint32_t word) {
+    const uint32_t at = uint32_t(g_other_buttons_at);
+    if (set_frame < at || set_frame > at + 2) return word;
+    const uint32_t other = netset_test_side_mask(3 - netset.side);
+    return word | (other & (0u - other)); // its lowest button
+}
+
 // The set's session and, once it runs, its recording, as the glue begins them (its match
 // entries are what a late watcher starts from).
 void start_session_and_recording() {
@@ -376,6 +388,7 @@ int main(int argc, char** argv) {
         if (a == "--lobby" && i + 1 < argc) lobby_script = argv[++i];
         if (a == "--dump-entries") g_dump_entries = 1;
         if (a == "--port-buttons") g_port_buttons = 1;
+        if (a == "--other-buttons-at" && i + 1 < argc) g_other_buttons_at = atoi(argv[++i]);
         if (a == "--stall-after" && i + 2 < argc) {
             stall_after = atoi(argv[++i]);
             stall_ms = atoi(argv[++i]);
@@ -428,6 +441,7 @@ int main(int argc, char** argv) {
     int64_t own_ticks = 0, rerun_own_ticks = 0, first_running = 0, last_running = 0;
     int reruns = 0, rerun_frames = 0;
     if (bench) netset_test_hooks.sent = datagram_sent;
+    if (g_other_buttons_at >= 0) netset_test_hooks.own_word = other_buttons;
     g_state_checks = getenv("VEXA_ONLINE_TEST_CHECKS") && atoi(getenv("VEXA_ONLINE_TEST_CHECKS")) != 0;
     int passes = 0;
     while (!ended) {

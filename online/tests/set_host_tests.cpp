@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +36,30 @@ std::vector<std::array<int, 3>> lines_read(const Host& h, const char* format, in
         if (sscanf(line.c_str(), format, &v[0], &v[1], &v[2]) == fields) out.push_back(v);
     }
     return out;
+}
+
+// The inputs trace's lines of a letter, each split at its blanks (the letter, the time, then its
+// values).
+std::vector<std::vector<std::string>> trace_of(const Host& h, char letter) {
+    std::vector<std::vector<std::string>> out;
+    std::ifstream in(h.folder.path + "\\online_inputs.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 2 || line[0] != letter || line[1] != ' ') continue;
+        std::istringstream words(line);
+        std::vector<std::string> fields;
+        for (std::string w; words >> w;)
+            fields.push_back(w);
+        out.push_back(fields);
+    }
+    return out;
+}
+
+// The G lines of frames run again ("G <ms> <frame> <held> 1 ...").
+int rerun_fighter_lines(const Host& h) {
+    int n = 0;
+    for (const auto& g : trace_of(h, 'G'))
+        n += g.size() > 4 && g[4] == "1";
+    return n;
 }
 
 class SetHosts : public ::testing::Test {
@@ -60,7 +86,7 @@ class SetHosts : public ::testing::Test {
         for (const char* v :
              {"VEXA_ONLINE_TEST_LOSS", "VEXA_ONLINE_TEST_DELAY", "VEXA_ONLINE_TEST_JITTER",
               "VEXA_ONLINE_TEST_SPIKES", "VEXA_ONLINE_TEST_STOP_FRAMES", "VEXA_ONLINE_TEST_STOP_MS",
-              "VEXA_ONLINE_TEST_CHECKS", "VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING"})
+              "VEXA_ONLINE_TEST_CHECKS", "VEXA_ONLINE_TEST_LOSS_ONCE_RUNNING", "VEXA_ONLINE_TEST_PLAYERS"})
             online_test::set_env(v, nullptr);
     }
 
@@ -147,10 +173,11 @@ TEST_F(SetHosts, ACleanLineSetAgreesEveryFrameAndIsNeverHeldAtTheGuessesLimit) {
         EXPECT_EQ(at_limit, 0) << h->name;
         EXPECT_EQ(h->count("online: met "), 1);
         EXPECT_EQ(h->count("online: the set's frames begin (Rollnet, own delay 2)"), 1);
-        // With state checks on the trace has each frame's S and F lines but no G lines.
+        // With state checks on the trace has each frame's S, F and G lines (a frame run again has
+        // no G line: the bad line's cases show it).
         EXPECT_GT(h->trace_lines('S'), 300) << h->name;
         EXPECT_GT(h->trace_lines('F'), 300) << h->name;
-        EXPECT_EQ(h->trace_lines('G'), 0) << h->name;
+        EXPECT_GE(h->trace_lines('G'), h->trace_lines('F')) << h->name;
         EXPECT_TRUE(from_prefix(*h, "feed").empty()) << "nobody watches: no feed";
     }
 }
@@ -181,6 +208,9 @@ void play_on_the_bad_line(SetHosts& t, const char* delay, int own_delay) {
             h->count("online: the set's frames begin (Rollnet, own delay " + std::to_string(own_delay) + ")"),
             1)
             << h->name;
+        // State checks on: each frame's first run has its G line, no frame run again has one.
+        EXPECT_GE(h->trace_lines('G'), h->trace_lines('F')) << h->name;
+        EXPECT_EQ(rerun_fighter_lines(*h), 0) << h->name;
     }
 }
 
@@ -192,6 +222,71 @@ TEST_F(SetHosts, ADynamicDelaySetOnABadLineDecidesItsDelayAsTheFirstMatchBegins)
     play_on_the_bad_line(*this, "-1", 0);
     for (const Host* h : {&a, &b})
         EXPECT_EQ(h->count("(the first match begins): "), 1) << h->name;
+}
+
+// Both hosts' test players press, at random, each side only its own buttons (side 1's hit side 2,
+// side 2's hit nobody), on a line of 25 ms with no input delay: both sides' words vary from frame to
+// frame, both roll back and every frame agrees. Maren's own words of set frames 200 to 202 are given
+// one of Orrin's buttons: the test fails once in Maren's log, its match summaries say so and count
+// the frames; Orrin's say its buttons were kept apart.
+TEST_F(SetHosts, TestPlayersPressOnBothSidesAndAnOwnWordWithTheOthersButtonFailsTheTestOnce) {
+    online_test::set_env("VEXA_ONLINE_TEST_PLAYERS", "1");
+    online_test::set_env("VEXA_ONLINE_TEST_CHECKS", "1");
+    online_test::set_env("VEXA_ONLINE_TEST_DELAY", "25");
+    play("--delay 0 --other-buttons-at 200", "--delay 0");
+    EXPECT_GT(compare_checksums(), 300);
+    EXPECT_GT(compare_checksums(true), 300) << "the state hashes too";
+    expect_a_set_won_by_side_1();
+    for (const Host* h : {&a, &b}) {
+        SCOPED_TRACE(h->name);
+        const uint32_t mask = h == &a ? 0x790 : 0x67;
+        std::set<uint32_t> words;
+        int given = 0, pressed = 0, outside = 0;
+        std::string first_words; // the first S lines' frames and words, as the trace has them
+        for (const auto& line : trace_of(*h, 'S')) {
+            ASSERT_EQ(line.size(), 5u);
+            const int frame = atoi(line[2].c_str());
+            const uint32_t word = uint32_t(strtoul(line[3].c_str(), nullptr, 16));
+            if (given < 12) first_words += " " + line[2] + ":" + line[3];
+            given++;
+            pressed += word != 0;
+            words.insert(word);
+            if (word & ~mask) {
+                outside++;
+                EXPECT_TRUE(h == &a && frame >= 200 && frame <= 202) << "set frame " << frame;
+            }
+        }
+        EXPECT_GT(given, 300);
+        EXPECT_GT(pressed, given * 8 / 10) << "pressing on most frames";
+        EXPECT_GE(words.size(), 8u) << "the words vary";
+        EXPECT_EQ(outside, h == &a ? 3 : 0);
+        int rollbacks = 0, deepest = 0, at_limit = 0;
+        ASSERT_TRUE(h->summary(&rollbacks, &deepest, &at_limit)) << h->log();
+        EXPECT_GT(rollbacks, 0);
+        printf("figures: test players' set: %s gave %d words (%zu different, %d pressing), %d rollbacks, the "
+               "deepest %d frames; its first S lines (frame:word):%s\n",
+               h->name.c_str(), given, words.size(), pressed, rollbacks, deepest, first_words.c_str());
+        EXPECT_EQ(rerun_fighter_lines(*h), 0) << "state checks on";
+        const int summaries = h->count("online: a match ended (winner side");
+        EXPECT_EQ(summaries, 2);
+        if (h == &a) {
+            EXPECT_EQ(h->count("online: TEST FAILED: set frame "), 1);
+            EXPECT_EQ(h->count("online: TEST FAILED: set frame 200's own buttons "), 1);
+            const std::string log = h->log();
+            const size_t at = log.find("online: TEST FAILED: set frame ");
+            if (at != std::string::npos)
+                printf("figures: test players' set: %s logged \"%s\"\n", h->name.c_str(),
+                       log.substr(at, log.find('\n', at) - at).c_str());
+            EXPECT_EQ(h->count("states that could not be kept; TEST: the other side's buttons among the "
+                               "player's\n"),
+                      summaries);
+            EXPECT_EQ(h->count("online: TEST FAILED: 3 frames' own buttons had the other side's in them\n"),
+                      summaries);
+        } else {
+            EXPECT_EQ(h->count("TEST FAILED"), 0);
+            EXPECT_EQ(h->count("states that could not be kept; test buttons kept apart\n"), summaries);
+        }
+    }
 }
 
 TEST_F(SetHosts, APacketStopMidMatchEndsTheSetAsLostOnBothSides) {

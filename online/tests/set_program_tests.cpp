@@ -4,8 +4,11 @@
 // (the two windows lie over each other), the account forms typed. They register, meet through
 // ranked play, play a set over the test line's loss and delay with every kept state's checksum
 // logged, and one leaves it from the pause menu; a second set is ended by the other program's
-// process being killed. Each program's port.log and the command file's state lines show what each
-// player saw.
+// process being killed. In the sets both programs press at once, their windows in front or not:
+// their online test players (random presses on one side, the fixed script on the other, each side
+// only its own buttons) stand in for the controls, so that each side's guesses of the other's
+// buttons are often wrong and both put states back. Each program's port.log, its inputs trace and
+// the command file's state lines show what each player saw.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -20,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/tests/test_files.h"
@@ -65,6 +69,11 @@ struct Player {
         }
     }
     std::string log() const { return test_files::without_cr(test_files::read(folder / "logs\\port.log")); }
+    // The log's last lines (a failure's message).
+    std::string tail() const {
+        const std::string all = log();
+        return all.substr(all.size() > 6000 ? all.size() - 6000 : 0);
+    }
     int count(const std::string& text) const {
         const std::string all = log();
         int n = 0;
@@ -74,6 +83,23 @@ struct Player {
     }
     bool wait_for(const std::string& text, unsigned ms, int n = 1) const {
         return online_test::wait_until([&] { return count(text) >= n; }, ms);
+    }
+    // Waits at most ms for text to be logged in the set that began at the n-th "runs the set's
+    // frames" line (a frame run again logs its checksum again: the sets' lines are told apart by
+    // where they are, not by their count).
+    bool wait_in_set(const std::string& text, int set, unsigned ms) const {
+        return online_test::wait_until(
+            [&] {
+                const std::string all = log();
+                size_t at = 0;
+                for (int n = 0; n < set && at != std::string::npos; n++) {
+                    at = all.find("online: Rollnet runs the set's frames", n ? at + 1 : 0);
+                }
+                if (at != std::string::npos && all.find(text, at) != std::string::npos) return true;
+                Sleep(200); // the log is read whole: not too often
+                return false;
+            },
+            ms);
     }
     // A click in the window's corner until the window is in front (the other lies over it; the
     // test shares the programs' desktop). The program reads the keyboard only while in front: a
@@ -91,8 +117,8 @@ struct Player {
     // The player's keys (xdotool's names) into the focused window, each held 0.3 s: the program
     // reads the keys once a pass, and on a loaded machine a pass can outlast a shorter press.
     // The menus and the game repeat a held direction only after 24 passes and 36 frames.
-    bool keys(const std::string& names, int delay_ms = 350) const {
-        return player_keys(window, names, folder.path, delay_ms, 300);
+    bool keys(const std::string& names, int delay_ms = 350, int hold_ms = 300) const {
+        return player_keys(window, names, folder.path, delay_ms, hold_ms);
     }
     bool hold(const std::string& name, double seconds) const {
         char command[128];
@@ -110,6 +136,56 @@ struct Player {
         const std::string all = log();
         size_t at = all.rfind("online test: screen ");
         return all.substr(at, all.find('\n', at) - at);
+    }
+    // A look at the window as the X screen shows it: the picture's bytes (a picture shown since
+    // another look differs from it) and the port's menu as it shows: its rows (each a line of
+    // light letters at the list's left, in the design units of the 1440 x 1080 page fitted to the
+    // window's height) and the one lit (its fill warm at the row's right).
+    struct Look {
+        std::string rgb;
+        int rows = 0, lit = -1;
+        // The pause menu's list: three or four rows, one of them lit.
+        bool menu() const { return (rows == 3 || rows == 4) && lit >= 0; }
+    };
+    Look look() const {
+        Look l;
+        RECT client = {};
+        POINT origin = {0, 0};
+        if (!GetClientRect(window, &client) || !ClientToScreen(window, &origin)) return l;
+        const int w = client.right, h = client.bottom;
+        const std::string shot = folder / "look.rgb";
+        char command[512];
+        snprintf(command, sizeof command,
+                 "xwd -root -silent | convert xwd:- -crop %dx%d+%ld+%ld +repage -depth 8 rgb:'%s'", w, h,
+                 origin.x, origin.y, test_files::unix_path(shot).c_str());
+        if (w <= 0 || h <= 0 || test_files::run_unix(command, folder.path, 30000) != 0) return l;
+        l.rgb = test_files::read(shot);
+        if (l.rgb.size() != size_t(w) * size_t(h) * 3) return l;
+        const auto at = [&](int x, int y) {
+            return reinterpret_cast<const uint8_t*>(&l.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]);
+        };
+        const double unit = h / 1080.0, centre = w / 2.0;
+        const int letters_from = std::max(int(centre - 285 * unit), 0),
+                  letters_to = std::min(int(centre - 210 * unit), w),
+                  fill_x = std::min(int(centre + 270 * unit), w - 1);
+        int start = -1;
+        for (int y = 0; y <= h; y++) {
+            bool letters = false;
+            for (int x = letters_from; y < h && x < letters_to && !letters; x++) {
+                const uint8_t* p = at(x, y);
+                letters = p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+            if (letters && start < 0) start = y;
+            if (!letters && start >= 0) {
+                if (y - start >= int(8 * unit)) {
+                    const uint8_t* fill = at(fill_x, (start + y) / 2);
+                    if (fill[0] > 70 && fill[0] > fill[1] + 40) l.lit = l.rows;
+                    l.rows++;
+                }
+                start = -1;
+            }
+        }
+        return l;
     }
     // The state line's page (screen), card and selected row's kind (-1 each when not read).
     struct Page {
@@ -146,6 +222,42 @@ struct Player {
                  "%d frames; time between frames: mean %.3f ms, deviation %.3f ms, longest %.3f ms", gaps + 1,
                  mean, sqrt(std::max(0.0, squares / gaps - mean * mean)), longest);
         return text;
+    }
+    // The states put back in the last set its trace holds (its B lines): how many times, and the
+    // deepest in frames.
+    std::pair<int, int> put_back() const {
+        std::istringstream in(test_files::read(folder / "logs\\online_inputs.txt"));
+        int times = 0, deepest = 0;
+        for (std::string line; std::getline(in, line);) {
+            unsigned frame = 0;
+            int depth = 0;
+            if (sscanf(line.c_str(), "B %*f %u %d", &frame, &depth) != 2) continue;
+            times++;
+            deepest = std::max(deepest, depth);
+        }
+        return {times, deepest};
+    }
+    // The own words the last set gave Rollnet (its trace's S lines): how many, how many pressed
+    // something, how many differ from the word before, and the different words.
+    struct Presses {
+        int given = 0, pressing = 0, changes = 0;
+        size_t different = 0;
+    };
+    Presses presses() const {
+        std::istringstream in(test_files::read(folder / "logs\\online_inputs.txt"));
+        Presses p;
+        std::vector<unsigned> words;
+        for (std::string line; std::getline(in, line);) {
+            unsigned frame = 0, word = 0;
+            if (sscanf(line.c_str(), "S %*f %u %X 0", &frame, &word) != 2) continue;
+            p.given++;
+            p.pressing += word != 0;
+            p.changes += !words.empty() && words.back() != word;
+            words.push_back(word);
+        }
+        std::sort(words.begin(), words.end());
+        p.different = size_t(std::unique(words.begin(), words.end()) - words.begin());
+        return p;
     }
     // Each set frame's checksum, the last logged (a frame run again after a rollback logs its
     // own again), of the set that began at the n-th "runs the set's frames" line (1 the first).
@@ -238,6 +350,79 @@ bool press_until(const Player& p, const char* key, const std::function<bool()>& 
     return false;
 }
 
+// The player leaves the set from the port's pause menu, looking at it: the pause button held a
+// second, then up or down a row at a time until the row before the last ("Return to Room"; "Quit
+// Game" is the last) is lit, Return, and Yes on the question (Left onto it from No, Return). The
+// menu's list, taken as it opens, begins with "Command List" during a fight. On a loaded machine
+// the program stalls now and then, missing a press, or runs its passes back to back as it
+// catches up, drawing none of them, and repeats a held one; the picture on the screen is then
+// seconds old. So the player presses a row's key only briefly, waits for a picture shown after
+// the press to tell where the menu went, and takes the row only once pictures shown since show
+// it lit still.
+void leave_from_the_pause_menu(Player& p) {
+    const std::string left = "online: the set left for the room (the turn passed on)";
+    ASSERT_TRUE(p.front());
+    ASSERT_TRUE(p.hold("4", 1.6)) << "the pause button";
+    ASSERT_TRUE(p.wait_for("the pause button opened the port's menu (an online set)", 10000)) << p.log();
+    std::string seen;  // each look at the menu: its lit row and rows
+    std::string since; // the picture when the last key was pressed ("" none since)
+    ULONGLONG pressed_at = 0, target_since = 0;
+    int questions = 0, expected = -1;
+    const ULONGLONG began = GetTickCount64();
+    while (GetTickCount64() - began < 180000) {
+        const Player::Look l = p.look();
+        const ULONGLONG now = GetTickCount64();
+        // Nothing is read from the picture of the press's moment, unless no other came for 15 s.
+        if (!since.empty() && l.rgb == since && now - pressed_at < 15000) {
+            Sleep(200);
+            continue;
+        }
+        since.clear();
+        if (!l.menu()) {
+            // The question, a page opened by mistake, or a picture not shown yet.
+            target_since = 0;
+            Sleep(300);
+            continue;
+        }
+        seen += " " + std::to_string(l.lit) + "/" + std::to_string(l.rows);
+        if (expected >= 0 && l.lit != expected) g_presses_again++;
+        expected = -1;
+        const int target = l.rows - 2;
+        if (l.lit != target) {
+            target_since = 0;
+            const bool up = l.lit > target;
+            expected = (l.lit + (up ? -1 : 1) + l.rows) % l.rows;
+            ASSERT_TRUE(p.keys(up ? "Up" : "Down", 350, 150));
+            since = p.look().rgb;
+            pressed_at = GetTickCount64();
+            continue;
+        }
+        if (!target_since) target_since = now;
+        if (now - target_since < 1500) {
+            Sleep(300);
+            continue;
+        }
+        // Return to Room lit for a while: taken, then Yes on the question. Left moves between its
+        // No and Yes: when Return to Room's Return or the question's Return was lost, the next
+        // try takes the player back here or on to Yes.
+        ASSERT_LT(++questions, 5) << "the question never answered Yes:" << seen << "\n" << p.tail();
+        ASSERT_TRUE(p.keys("Return")) << "Return to Room";
+        for (int answer = 0; answer < 3; answer++) {
+            Sleep(1200);
+            ASSERT_TRUE(p.keys("Left"));
+            Sleep(800);
+            ASSERT_TRUE(p.keys("Return")) << "Yes";
+            if (p.wait_for(left, 8000)) return;
+            if (p.look().menu()) break; // back on the menu (the question's No)
+        }
+        target_since = 0;
+        since = p.look().rgb;
+        pressed_at = GetTickCount64();
+    }
+    FAIL() << "never left from the pause menu (the lit row and rows of each look:" << seen << ")\n"
+           << p.tail();
+}
+
 // From the title to the online pages, and an account made on its form, as the player types it.
 void sign_up(Player& p) {
     p.window = test_process_window(p.process.dwProcessId, "vexaport", nullptr, 60000);
@@ -327,8 +512,20 @@ void meet(Player& first, Player& second, const Lobby& lobby, int set) {
         ASSERT_TRUE(press_until(*p, "Return", [&] { return lobby.count_prefix("match_answer\t") > answers; }))
             << "Accept";
     }
+    // On a failure, the lobby's connections and what they said of their matches.
+    const auto lobby_side = [&] {
+        std::string said;
+        for (const online_test::Event& e : lobby.events())
+            if (e.kind == "open" || e.kind == "close" ||
+                (e.kind == "message" && (e.text.rfind("match", 0) == 0 || e.text.rfind("seek", 0) == 0 ||
+                                         e.text.rfind("abandon", 0) == 0)))
+                said += "\n    " + std::to_string(e.conn) + " " + e.kind + " " + e.text;
+        return said;
+    };
     for (Player* p : {&first, &second})
-        ASSERT_TRUE(p->wait_for("online: Rollnet runs the set's frames", 60000, set)) << p->log();
+        ASSERT_TRUE(p->wait_for("online: Rollnet runs the set's frames", 60000, set))
+            << p->name << "; the lobby's connections:" << lobby_side() << "\n"
+            << p->log();
 }
 
 // Both sides' checksums of the set compared on every frame both logged up to the frame both had
@@ -358,29 +555,30 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
     Lobby lobby;
     ASSERT_TRUE(lobby.start_lobby(place.folder));
     ASSERT_TRUE(lobby.control("/update", VEXA_VERSION_TEXT)) << "the stand-in publishes this version";
+    // The lobby answers the programs' pings, as a lobby does: one that says nothing for 15 s of a
+    // set has each program make its connection again, and an offer made to a connection that a
+    // program then made again is never answered on it.
+    ASSERT_TRUE(lobby.control("/pong?on=1"));
     for (const auto& setting : LINE_SETTINGS)
         online_test::set_env(setting[0], setting[1]);
     Player a{"tamsin", "larkspur-7", "Tamsin"}, b{"orrin", "brackwater3", "Orrin"};
-    // One after the other: a window that shows takes the keyboard from the other's form.
+    // One after the other: a window that shows takes the keyboard from the other's form. Tamsin's
+    // test player presses at random, Orrin's plays its script.
+    online_test::set_env("VEXA_ONLINE_TEST_PLAYERS", "1");
     ASSERT_NO_FATAL_FAILURE(start(a, lobby));
     ASSERT_NO_FATAL_FAILURE(sign_up(a));
+    online_test::set_env("VEXA_ONLINE_TEST_PLAYERS", "2");
     ASSERT_NO_FATAL_FAILURE(start(b, lobby));
     ASSERT_NO_FATAL_FAILURE(sign_up(b));
     for (const auto& setting : LINE_SETTINGS)
         online_test::set_env(setting[0], nullptr);
+    online_test::set_env("VEXA_ONLINE_TEST_PLAYERS", nullptr);
 
-    // The first set: played for a while, then Orrin leaves it from the pause menu (the pause
-    // button held a second, "Return to Room", Yes).
+    // The first set: played for a while, then Orrin leaves it from the pause menu.
     ASSERT_NO_FATAL_FAILURE(meet(b, a, lobby, 1));
     for (Player* p : {&a, &b})
         EXPECT_TRUE(p->wait_for("online: checksum at set frame 600:", 240000)) << p->name;
-    ASSERT_TRUE(b.front());
-    ASSERT_TRUE(b.hold("4", 1.6)) << "the pause button";
-    ASSERT_TRUE(b.wait_for("the pause button opened the port's menu (an online set)", 10000)) << b.log();
-    Sleep(800);
-    ASSERT_TRUE(b.keys("Down Return")) << "Return to Room";
-    Sleep(800);
-    ASSERT_TRUE(b.keys("Left Return")) << "Yes";
+    ASSERT_NO_FATAL_FAILURE(leave_from_the_pause_menu(b));
     EXPECT_TRUE(b.wait_for("online: the set left for the room (the turn passed on)", 20000)) << b.log();
     EXPECT_TRUE(a.wait_for("online: the set ended early (the other player left)", 30000)) << a.log();
     for (Player* p : {&a, &b})
@@ -402,16 +600,29 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
             },
             30000))
             << p->name << ": " << p->state();
-    // Each program's frame pacing through the first set, from its trace (written anew each set).
-    for (const Player* p : {&a, &b})
+    // Each program's frame pacing through the first set, its presses and the states it put back,
+    // from its trace (written anew each set).
+    for (const Player* p : {&a, &b}) {
+        SCOPED_TRACE(p->name);
         printf("figures: %s's first set: %s\n", p->name, p->pacing().c_str());
+        const Player::Presses pressed = p->presses();
+        EXPECT_GT(pressed.pressing, pressed.given * 8 / 10) << "pressing on most frames";
+        EXPECT_GT(pressed.changes, pressed.given / 6) << "the words change often";
+        EXPECT_GE(pressed.different, 8u);
+        const auto [times, deepest] = p->put_back();
+        EXPECT_GT(times, 0) << "states put back";
+        printf("figures: %s's first set: %d own words given, %d pressing, %zu different, changing %d times; "
+               "states put back %d times, the deepest %d frames back\n",
+               p->name, pressed.given, pressed.pressing, pressed.different, pressed.changes, times, deepest);
+        EXPECT_EQ(p->count("TEST FAILED"), 0) << "each side's buttons kept apart";
+    }
 
     // The second set: Tamsin's program is killed while it runs. Orrin's shows the waiting
     // dialog, whose count runs out, and goes back to the lobby; nothing of its files is lost.
     Sleep(5000); // ranked play's next offer, when the lobby makes one
     ASSERT_NO_FATAL_FAILURE(meet(a, b, lobby, 2));
     for (Player* p : {&a, &b})
-        EXPECT_TRUE(p->wait_for("online: checksum at set frame 300:", 240000, 2)) << p->name;
+        EXPECT_TRUE(p->wait_in_set("online: checksum at set frame 300:", 2, 240000)) << p->name;
     const std::map<std::string, std::string> before = saved_files(b.folder.path);
     ASSERT_TRUE(TerminateProcess(a.process.hProcess, 9));
     WaitForSingleObject(a.process.hProcess, 10000);
@@ -458,6 +669,8 @@ TEST(SetPrograms, TwoProgramsPlayASetThatAgreesOnEveryFrameAndAKilledOneLeavesTh
            before.size());
 
     printf("figures: presses the pages did not take and the players pressed again: %d\n", g_presses_again);
+    for (const Player* p : {&a, &b})
+        EXPECT_EQ(p->count("TEST FAILED"), 0) << p->name << ": each side's buttons kept apart in both sets";
 
     // Orrin closes the game as a player does: it ends with 0 and says how its frames went.
     ASSERT_TRUE(b.keys("alt+F4"));

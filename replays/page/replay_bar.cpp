@@ -18,6 +18,8 @@
 #include "ui/ui_prompts.h"
 #include "ui/ui_shapes.h"
 
+void (*replay_bar_text_watch)(const char* utf8);
+
 namespace {
 
 enum : uint32_t {
@@ -67,6 +69,7 @@ int font_face(int english) {
 // Text in list pixels: align 0 left at x, 1 centred, 2 right-aligned at x; y its middle.
 void text(UiDrawList* list, const Place& p, const char* utf8, double x, double y, double size,
           uint32_t colour, int align, int english, double spacing = 0) {
+    if (replay_bar_text_watch) replay_bar_text_watch(utf8);
     wchar_t w[128];
     const int n = wide(utf8, w, 128);
     if (!n) return;

@@ -48,3 +48,6 @@ UiDrawList* replay_bar_draw(const PlaybackBarFacts* facts, int on);
 // pixels).
 void replay_bar_hints(UiDrawList* list, int paused, const char* speed_text, double x, double y, double size);
 void replay_bar_show_hint(UiDrawList* list, double x, double y, double size);
+// For tests: told each text the bar draws (its times, round numbers and banner), as it draws it
+// (null: nobody is told).
+extern void (*replay_bar_text_watch)(const char* utf8);

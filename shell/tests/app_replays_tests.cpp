@@ -205,11 +205,14 @@ TEST_F(AppReplays, AWatchedReplayWithItsBarPausedAfterASeek) {
         int watching = 0, playback = 0, paused = 0, overlays = 0, differing = -1;
         unsigned frame = 0, seek = 1;
         double px = 0, py = 0, pw = 0, ph = 0;
+        std::vector<std::string> bar_texts; // the bar's texts as it drew them
         char line[200];
         while (fgets(line, sizeof line, f)) {
             sscanf(line, "viewer watching %d playback %d paused %d frame %u seek %u overlays %d differing %d",
                    &watching, &playback, &paused, &frame, &seek, &overlays, &differing);
             sscanf(line, "game picture %lf %lf %lf %lf", &px, &py, &pw, &ph);
+            const std::string text = line;
+            if (text.rfind("bar text ", 0) == 0) bar_texts.push_back(text.substr(9, text.find('\n') - 9));
         }
         fclose(f);
         EXPECT_EQ(watching, 1);
@@ -239,6 +242,20 @@ TEST_F(AppReplays, AWatchedReplayWithItsBarPausedAfterASeek) {
             EXPECT_GT(gold(200, 712, 1080, 736), 40) << "the banner's letters";
         } else {
             EXPECT_EQ(gold(200, 712, 1080, 736), 0) << "no banner";
+        }
+        // The banner by its words, among the bar's texts (its times and round marks besides).
+        std::string texts;
+        int banners = 0;
+        for (const std::string& t : bar_texts) {
+            texts += " \"" + t + "\"";
+            banners += t.find("DIFFERS") != std::string::npos;
+        }
+        EXPECT_GE(bar_texts.size(), 2u) << "the bar's times:" << texts;
+        EXPECT_EQ(banners, differs ? 1 : 0) << texts;
+        if (differs) {
+            EXPECT_EQ(bar_texts.empty() ? std::string() : bar_texts[0],
+                      "PLAYBACK DIFFERS FROM THE RECORDING FROM ROUND 1")
+                << texts;
         }
         CopyFileA((folder + "\\replay_bar.png").c_str(),
                   differs ? "replay_bar_differing_after_a_seek.png" : "replay_bar_paused_after_a_seek.png",

@@ -177,6 +177,37 @@ TEST_F(OnlineGlueTest, TheFramesTheLastSetCountedAreTheSameOnBothSidesOnceTheNex
     EXPECT_EQ(entered[0], 0u);
 }
 
+// A set left during a fight: each side ran its last frames on its own guesses of the other's
+// buttons, past those both confirmed, and the game between the sets left what those frames made
+// in the fighters' colour effects (their frame count and kinds) and in the pads' attack button
+// bits. The next set's entry starts both as a round's set-up and a frame's pads do, so that the
+// sets' game memory agrees from the first frame.
+TEST_F(OnlineGlueTest, WhatTheLastSetsOwnFramesLeftIsTheSameOnBothSidesOnceTheNextIsEntered) {
+    struct Entered {
+        uint8_t colours[12];
+        uint8_t buttons[2][16];
+    } entered[2] = {};
+    for (int side = 0; side < 2; side++) {
+        SetUp();
+        const uint8_t colours[12] = {uint8_t(side ? 0xC9 : 0xCD), 0x01, 0, 0, 0, 5, 5, 2, 5, 0, 0, 0};
+        memcpy(gmem_colour_ramp_state(), colours, sizeof colours);
+        for (int pad = 0; pad < 2; pad++) {
+            memset(gmem_pad_button_bits(pad), 0, 16);
+            gmem_pad_button_bits(pad)[side ? 8 : 1 + 5 * pad] = uint8_t(side ? 0x20 : 0x10);
+        }
+        meet();
+        ASSERT_EQ(count("netset_apply_kept_team"), 1);
+        memcpy(entered[side].colours, gmem_colour_ramp_state(), 12);
+        for (int pad = 0; pad < 2; pad++)
+            memcpy(entered[side].buttons[pad], gmem_pad_button_bits(pad), 16);
+    }
+    const Entered unwritten = {};
+    for (const Entered& e : entered) {
+        EXPECT_EQ(memcmp(e.colours, unwritten.colours, 12), 0) << "the colour effects as a round starts them";
+        EXPECT_EQ(memcmp(e.buttons, unwritten.buttons, sizeof e.buttons), 0) << "no attack button held";
+    }
+}
+
 // The entry gives both sides the same random pair, but a side whose session synchronises later
 // (a slow program's held passes) may draw between the entry and the session's first frame: the
 // pair is put back as the first frame is kept, so that both sides' first frame agrees.

@@ -37,11 +37,22 @@ pactl set-default-sink vexa_null || fail "no null sink"
 parec -d vexa_null.monitor --format=s16le --rate=44100 --channels=2 --raw --latency-msec=20 \
     >"$dir/recorded.raw" 2>/dev/null &
 rec_pid=$!
-# The recording's first moments are not delivered: give it time to run before anything plays.
-sleep 1.5
+# The recording's first moments are not delivered: nothing plays until it has delivered a fifth
+# of a second of the sink's silence.
+recorded() { stat -c %s "$dir/recorded.raw" 2>/dev/null || echo 0; }
+for _ in $(seq 1 200); do
+    [ "$(recorded)" -ge 35280 ] && break
+    sleep 0.1
+done
+[ "$(recorded)" -ge 35280 ] || fail "the recorder delivered nothing"
 
 cd "$dir" || fail "no folder"
-"$wine_run" "$probe" tone port.log >"$dir/probe.txt" 2>&1
+# The probe's stream asks the server to hold a fifth of a second of what it was given: on a
+# machine busy on every processor, Wine's pulse thread, left without its turn for tens of
+# milliseconds, had the sink play silence within a tone or skip a piece of it while the probe's
+# own buffer never ran dry (the server held only what the device's 40 ms let it). The device's
+# buffer follows (60 ms); what is heard and checked is the same.
+PULSE_LATENCY_MSEC=200 "$wine_run" "$probe" tone port.log >"$dir/probe.txt" 2>&1
 played=$?
 cat "$dir/probe.txt"
 [ $played -eq 0 ] || fail "the probe did not play"

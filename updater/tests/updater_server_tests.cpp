@@ -729,6 +729,50 @@ struct UpdaterAndTheGame : UpdateServer {
         SetCursorPos(0, 0);
     }
 
+    // The game's port.log, as the game running now writes it.
+    std::string game_log() const { return test_files::without_cr(test_files::read(game / "logs\\port.log")); }
+    // Waits at most ms for the game's port.log to hold text.
+    bool game_logs(const std::string& text, unsigned ms) const {
+        return online_test::wait_until(
+            [&] {
+                if (game_log().find(text) != std::string::npos) return true;
+                Sleep(100); // the log is read whole: not too often
+                return false;
+            },
+            ms);
+    }
+    // The key pressed, each press held 0.3 s (on a loaded machine a pass of the game can outlast
+    // a shorter press), until the game shows what it should: a press that came while the game
+    // took none is pressed again (at most three times).
+    bool press_until(HWND game_window, const char* key, const std::function<bool()>& shown) const {
+        for (int press = 0; press < 3; press++) {
+            if (!player_keys(game_window, key, served.path, 350, 300)) return false;
+            if (online_test::wait_until(shown, 10000)) return true;
+        }
+        return false;
+    }
+    // The player asks for the update in the game's menus, each step once the game shows it is
+    // there: at the title, its menus' letters made, Esc opens the port's menu; Options, down to
+    // Check For Updates, Enter; once the lobby's answer is in, Yes on "Update found.".
+    void ask_for_the_update_in_the_menus(HWND game_window, HANDLE game_process) {
+        ASSERT_TRUE(game_logs("menu: its letters made ahead", 60000)) << game_log();
+        ASSERT_TRUE(press_until(
+            game_window, "Escape",
+            [&] { return game_log().find("the pause button opened the port's menu") != std::string::npos; }))
+            << "the port's menu\n"
+            << game_log();
+        ASSERT_TRUE(
+            player_keys(game_window, "Return Down Down Down Down Down Down Return", served.path, 350, 300));
+        ASSERT_TRUE(online_test::wait_until([&] { return requests("/update/latest") > 0; }, 20000))
+            << "the update check";
+        ASSERT_TRUE(game_logs("online: the newest published version is 2026.12.08.1", 20000)) << game_log();
+        const auto quits = [&] {
+            return WaitForSingleObject(game_process, 0) == WAIT_OBJECT_0 ||
+                   game_log().find("online: the updater started (the game quits)") != std::string::npos;
+        };
+        ASSERT_TRUE(press_until(game_window, "Return", quits)) << "Yes\n" << game_log();
+    }
+
     // The game started as the player starts it, against the stand-in lobby. With by_menu the
     // player asks for the update in its menus (Esc opens the port's menu, Options, down to Check
     // For Updates; the lobby names a newer version; Yes): the game starts the updater and quits.
@@ -744,15 +788,7 @@ struct UpdaterAndTheGame : UpdateServer {
         if (by_menu) {
             HWND game_window = window_of_program(L"vexaport", program, 60000, nullptr);
             EXPECT_NE(game_window, nullptr) << "the game's window";
-            if (game_window) {
-                Sleep(5000); // at the title, its menus' letters made
-                EXPECT_TRUE(player_keys(game_window, "Escape Return Down Down Down Down Down Down Return",
-                                        served.path));
-                EXPECT_TRUE(online_test::wait_until([&] { return requests("/update/latest") > 0; }, 20000))
-                    << "the update check";
-                Sleep(1500); // its answer shown: "Update found."
-                EXPECT_TRUE(player_keys(game_window, "Return", served.path)) << "Yes";
-            }
+            if (game_window) ask_for_the_update_in_the_menus(game_window, game_process.hProcess);
         }
         if (WaitForSingleObject(game_process.hProcess, 60000) != WAIT_OBJECT_0)
             TerminateProcess(game_process.hProcess, 99);
@@ -773,23 +809,43 @@ struct UpdaterAndTheGame : UpdateServer {
     }
 
     // The player clicks the updater's button (client point x, y); the updater starts the game
-    // again and closes once the game's window shows. Returns the game's window.
+    // again and closes once the game's window shows: the window is seen first, then the updater's
+    // end. Each look asks first whether the updater has ended and then for the window, so a
+    // window that showed before the end is always seen by the look that sees the end. Returns the
+    // game's window.
     HWND start_the_game(HWND window, HANDLE updater, int x, int y) {
         const ULONGLONG clicked = GetTickCount64();
         EXPECT_TRUE(player_click(window, x, y, served.path)) << "the click through XTEST";
-        DWORD pid = 0;
-        HWND game_window = window_of_program(L"vexaport", program, 60000, &pid);
+        HWND game_window = nullptr;
+        double to_window = -1, to_close = -1;
+        // A click that came before the button took clicks is clicked again after 15 s without the
+        // game (the updater starts the game once, however often its button is clicked).
+        int clicks = 1;
+        while (seconds_since(clicked) < 90 && (to_close < 0 || !game_window)) {
+            const bool ended = to_close < 0 && WaitForSingleObject(updater, 0) == WAIT_OBJECT_0;
+            if (!ended && !game_window && clicks < 3 && seconds_since(clicked) > 15.0 * clicks) {
+                EXPECT_TRUE(player_click(window, x, y, served.path)) << "the click again";
+                clicks++;
+            }
+            if (!game_window) {
+                game_window = window_of_program(L"vexaport", program, 0, nullptr);
+                if (game_window) to_window = seconds_since(clicked);
+            }
+            if (ended) {
+                to_close = seconds_since(clicked);
+                EXPECT_NE(game_window, nullptr) << "the updater ended before the game's window showed";
+            }
+            if (to_close < 0 || !game_window) Sleep(10);
+        }
         EXPECT_NE(game_window, nullptr) << "the game's window";
+        EXPECT_GE(to_close, 0) << "the updater closes";
         if (!game_window) return nullptr;
-        const double to_window = seconds_since(clicked);
-        EXPECT_EQ(WaitForSingleObject(updater, 30000), WAIT_OBJECT_0) << "the updater closes";
         DWORD code = 99;
         GetExitCodeProcess(updater, &code);
-        const double to_close = seconds_since(clicked);
         EXPECT_TRUE(IsWindow(game_window)) << "the game's window still there as the updater ended";
         printf("figures: the updater's hand-back: %.1f s from the click to the game's window, the updater "
-               "ended %.1f s after the click (exit code %lu)\n",
-               to_window, to_close, code);
+               "ended %.1f s after the click (exit code %lu; clicked %d times)\n",
+               to_window, to_close, code, clicks);
         return game_window;
     }
 
@@ -799,9 +855,13 @@ struct UpdaterAndTheGame : UpdateServer {
         GetWindowThreadProcessId(game_window, &pid);
         HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
         ASSERT_NE(process, nullptr);
-        Sleep(3000); // on past its start-up, at the title
-        EXPECT_TRUE(player_keys(game_window, "alt+F4", served.path));
-        EXPECT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0);
+        // On past its start-up: its loop runs (the menus are made as it begins).
+        EXPECT_TRUE(game_logs("main menu: made ready in ", 60000)) << game_log();
+        // Alt+F4 again when the game took none (a window that just showed may not have the
+        // keyboard yet); a game still ending is given a minute.
+        const auto ended = [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
+        const bool closed = press_until(game_window, "alt+F4", ended);
+        EXPECT_TRUE(closed || WaitForSingleObject(process, 60000) == WAIT_OBJECT_0) << "the game ends";
         DWORD code = 99;
         GetExitCodeProcess(process, &code);
         EXPECT_EQ(code, 0u);
@@ -812,15 +872,19 @@ struct UpdaterAndTheGame : UpdateServer {
 
 // An update asked for in the game's menus, and one the game's start hands over to finish: the
 // updater installs it, shows its notes and, its button clicked, starts the game again with
-// --notes-shown. The game records this version's notes as seen (the start's hand-over came before
-// the game could) and holds none back for its title screen; its start finds the port's files.
+// --notes-shown. The game records this version's notes as seen and holds none back for its title
+// screen; its start finds the port's files. Before it starts, vexa.ini holds an older version's
+// notes as seen in both cases: the start's hand-over came before the game could record them, and
+// the menu's player, who had seen the running version's, finds the installed one's not seen yet
+// (the stand-in installs the same program again, so its version's are taken back out).
 TEST_F(UpdaterAndTheGame, AnInstalledUpdateStartsTheGameAgainWhichTakesTheNotesAsSeen) {
     struct Case {
         const char* what;
         bool by_menu;
-        const char* seen_before;
+        const char* seen_before; // as the first start finds it
     } cases[] = {{"asked for in the game's menus", true, VEXA_VERSION_TEXT},
                  {"finished for the game's start", false, "2026.12.01"}};
+    const std::string older_seen = "[game]\nversion = english\nshortcut_asked = 1\nnotes_seen = 2026.12.01\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test_files::write(game / "vexa.ini",
@@ -838,6 +902,11 @@ TEST_F(UpdaterAndTheGame, AnInstalledUpdateStartsTheGameAgainWhichTakesTheNotesA
         HWND window = nullptr;
         HANDLE updater = nullptr;
         ASSERT_NO_FATAL_FAILURE(hand_over(c.by_menu, &window, &updater));
+        // The game has ended: vexa.ini as the game the updater starts again finds it.
+        if (c.by_menu) test_files::write(game / "vexa.ini", older_seen);
+        ASSERT_EQ(test_files::read(game / "vexa.ini").find("notes_seen = " VEXA_VERSION_TEXT),
+                  std::string::npos)
+            << "no notes of this version seen before the updater starts the game again";
         // The notes once the install is done: the window grows to their size.
         RECT client = {};
         ASSERT_TRUE(online_test::wait_until(
@@ -858,7 +927,8 @@ TEST_F(UpdaterAndTheGame, AnInstalledUpdateStartsTheGameAgainWhichTakesTheNotesA
         const bool seen =
             std::find(lines.begin(), lines.end(), "notes_seen = " VEXA_VERSION_TEXT) != lines.end();
         EXPECT_TRUE(seen) << settings;
-        printf("figures: vexa.ini after the game's start by the updater (%s): %s (before: notes_seen = %s)\n",
+        printf("figures: vexa.ini after the game's start by the updater (%s): %s (before it: notes_seen = "
+               "2026.12.01; at the first start: %s)\n",
                c.what, seen ? "notes_seen = " VEXA_VERSION_TEXT : "no notes_seen of this version",
                c.seen_before);
         close_the_game(game_window);

@@ -1,7 +1,7 @@
 // VEXA+.exe on a kit-made game folder: copied into a fresh folder with English settings, run
 // under the session's display for a minute (VEXA_KIT_RUN_SECONDS, 60 by default, shortens it for
-// a quick look) and closed with Alt+F4 as a player closes it: power-on and the boot run and the
-// program ends with 0.
+// a quick look) and closed with Alt+F4 as a player closes it: power-on and the boot run, the game
+// keeps up with at least 95 % of the minute's refreshes (60 a second) and the program ends with 0.
 #include "game/testkit/kit.h"
 #include "base/tests/test_files.h"
 #include "shell/tests/player_input.h"
@@ -61,9 +61,16 @@ TEST(KitProgram, VexaOnAKitMadeFolderRunsPowerOnAndTheBootAndEndsCleanly) {
     ASSERT_NE(ended, std::string::npos) << log;
     unsigned long long frames = 0;
     sscanf(log.c_str() + ended, "the session ended at frame %llu", &frames);
-    printf("figures: the kit-made folder's run: %d s, %llu frames (more than %d asked)\n", seconds, frames,
-           seconds * 30);
-    EXPECT_GT(frames, uint64_t(seconds) * 30) << "the game ran on";
+    const uint64_t refreshes = uint64_t(seconds) * 60, asked = refreshes * 95 / 100;
+    printf("figures: the kit-made folder's run: %d s, %llu frames (at least %llu asked, 95 %% of its %llu "
+           "refreshes)\n",
+           seconds, frames, (unsigned long long)asked, (unsigned long long)refreshes);
+    EXPECT_GE(frames, asked) << "the game kept up with the refreshes";
+    // The frame loop's pacing as the program logged it at its end.
+    const size_t pacing = log.find(" frames; time between frames: ", ended);
+    ASSERT_NE(pacing, std::string::npos) << log;
+    const size_t from = log.rfind('\n', pacing) + 1, to = log.find_first_of("\r\n", pacing);
+    printf("figures: the kit-made folder's run: %s\n", log.substr(from, to - from).c_str());
     EXPECT_EQ(log.find("the game's thread has nothing to run"), std::string::npos) << log;
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
 }

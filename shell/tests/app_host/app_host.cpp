@@ -13,8 +13,9 @@
 //                       input), and up 3 passes later; "open": it stays down until the port's
 //                       menu is open (the key that opens it)
 //   shot = P NAME       at loop pass P the window is read back: NAME.png (RGB) and, for the
-//                       test's probes, NAME.txt with the menu's layout in window pixels and
-//                       the game's frame count
+//                       test's probes, NAME.txt with the menu's layout in window pixels, the
+//                       game's frame count and the texts of the replay bar's last drawing ("bar
+//                       text ..." lines)
 //   close_at = P        the window is closed at loop pass P
 //   hud = 1             the training records the HUD's panels read are filled (frames, attack
 //                       data, inputs, the dummy recording), and shots' NAME.txt also give the
@@ -42,6 +43,7 @@
 #include "menus/menu_list.h"
 #include "menus/menu_state.h"
 #include "replays/replay.h"
+#include "replays/page/replay_bar.h"
 #include "replays/page/replay_page.h"
 #include "replays/replay_watch.h"
 #include "game/training/training.h"
@@ -134,6 +136,13 @@ static void send_key(int vk, int up) {
     SendInput(1, &input, sizeof input);
 }
 
+// The texts the replay bar drew this pass so far, and those of its last whole drawing (a pass
+// draws the bar once at most).
+static std::vector<std::string> g_bar_texts, g_bar_texts_shown;
+static void bar_text(const char* utf8) {
+    g_bar_texts.push_back(utf8);
+}
+
 // The window as read back (blue first) written as an RGB PNG, and the open menu's layout.
 static void take_shot(const char* name) {
     int32_t w = 0, h = 0;
@@ -216,6 +225,8 @@ static void take_shot(const char* name) {
     fprintf(probes, "viewer watching %d playback %d paused %d frame %u seek %u overlays %d differing %d\n",
             (int)v.watching, (int)v.playback, (int)v.paused, replay_playback_frame(), v.seek_target,
             (int)v.overlays, replay_first_differing_round());
+    for (const std::string& t : g_bar_texts_shown)
+        fprintf(probes, "bar text %s\n", t.c_str());
     fclose(probes);
 }
 
@@ -284,6 +295,10 @@ static int taken(const PassEvent& e) {
 static void pass_step(const char* call) {
     trace(call);
     if (strcmp(call, "hud_pass_step") != 0) return;
+    if (!g_bar_texts.empty()) {
+        g_bar_texts_shown.swap(g_bar_texts);
+        g_bar_texts.clear();
+    }
     static int waited;
     const int menu_still = menu_settled(), hud_still = hud_settled();
     const int settled = menu_still && hud_still;
@@ -441,6 +456,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // first); the game's own calls are not traced. The start-up connects the layers, so the
     // replacement is made again by every traced call of the port's pages (see trace).
     menu_loop_trace = trace;
+    replay_bar_text_watch = bar_text;
     if (!g_events.empty()) hud_trace = pass_step;
     app_fatal_message = fatal;
     return app_main(__argc, __argv);
