@@ -112,15 +112,7 @@ int count_down(int16_t& timer) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    if (s == 1 && (f->held_for_moves & FORWARD)) {
-        fighter_start_attack(fighter, 30);
-        return;
-    }
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1u : 0u));
+    fighter_close_far_choice_forward(fighter, 0, punch_distances, 30);
 }
 
 void stand_kick_choice(Fighter* fighter) {
