@@ -818,16 +818,10 @@ const FighterRoutine joint_intro[] = {joint_start, joint_wait, joint_leap, joint
 
 void intro_start(Fighter* fighter) {
     if (fighter_opponent_is(fighter, 28)) {
-        next(fighter);
-        anim_set_fighter(fighter, 0, 80);
+        fighter_pose_anim_80(fighter);
         return;
     }
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
+    fighter_plain_intro_start(fighter);
 }
 
 const FighterRoutine plain_intro[] = {intro_start, fighter_intro_step};
