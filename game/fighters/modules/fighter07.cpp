@@ -867,12 +867,7 @@ void intro_start(Fighter* fighter) {
         anim_step_fighter(fighter);
         return;
     }
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    go(fighter, 1);
-    anim_set_fighter(fighter, 0, 36);
+    fighter_plain_intro_start(fighter);
 }
 
 const FighterRoutine intro_steps[] = {intro_start, fighter07_intro_end};

@@ -68,15 +68,7 @@ void stand_punch_choice(Fighter* fighter) {
 }
 
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    go(fighter, 1);
-    if (f->attack_strength > 2) return;
-    if (f->attack_strength == 1 && (f->held_for_moves & FORWARD)) {
-        fighter_start_attack(fighter, 30);
-        return;
-    }
-    const int far = f->distance >= stand_kick_reach[f->attack_strength];
-    fighter_start_attack(fighter, 6u + 2u * f->attack_strength + (far ? 1 : 0));
+    fighter_close_far_choice_forward(fighter, 6, stand_kick_reach, 30);
 }
 
 // The kick's step: 2 pixels forward on every cued frame, then the attack's step.

@@ -132,16 +132,7 @@ void stand_punch_chain(Fighter* fighter) {
 }
 
 void stand_kick_start(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    const Fighter17Data& d = fighter17_data_of(fighter);
-    go(fighter, 1);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    if (s == 1 && (f->held_for_moves & FORWARD)) {
-        fighter_start_attack(fighter, 31);
-        return;
-    }
-    fighter_start_attack(fighter, 6u + 2u * s + (f->distance >= d.kick_distances[s] ? 1 : 0));
+    fighter_close_far_choice_forward(fighter, 6, fighter17_data_of(fighter).kick_distances, 31);
 }
 
 const FighterRoutine stand_punch_steps[] = {stand_punch_start, fighter_attack_step, stand_punch_chain};

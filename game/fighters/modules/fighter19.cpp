@@ -112,15 +112,7 @@ int count_down(int16_t& timer) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    if (s == 1 && (f->held_for_moves & FORWARD)) {
-        fighter_start_attack(fighter, 30);
-        return;
-    }
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1u : 0u));
+    fighter_close_far_choice_forward(fighter, 0, punch_distances, 30);
 }
 
 void stand_kick_choice(Fighter* fighter) {
@@ -826,16 +818,10 @@ const FighterRoutine joint_intro[] = {joint_start, joint_wait, joint_leap, joint
 
 void intro_start(Fighter* fighter) {
     if (fighter_opponent_is(fighter, 28)) {
-        next(fighter);
-        anim_set_fighter(fighter, 0, 80);
+        fighter_pose_anim_80(fighter);
         return;
     }
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
+    fighter_plain_intro_start(fighter);
 }
 
 const FighterRoutine plain_intro[] = {intro_start, fighter_intro_step};

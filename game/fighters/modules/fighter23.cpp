@@ -182,22 +182,10 @@ uint8_t finish_byte(uint32_t level, uint32_t result, uint32_t at) {
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    if (s == 1 && (f->held_for_moves & FORWARD)) {
-        fighter_start_attack(fighter, 30);
-        return;
-    }
-    fighter_start_attack(fighter, 2u * s + (f->distance >= punch_distances[s] ? 1 : 0));
+    fighter_close_far_choice_forward(fighter, 0, punch_distances, 30);
 }
 void stand_kick_choice(Fighter* fighter) {
-    FighterView* f = fv(fighter);
-    next(fighter);
-    const uint8_t s = f->attack_strength;
-    if (s > 2) return;
-    fighter_start_attack(fighter, 2u * s + 6u + (f->distance >= kick_distances[s] ? 1 : 0));
+    fighter_close_far_choice(fighter, 6, kick_distances);
 }
 const FighterRoutine stand_punch_steps[] = {stand_punch_choice, fighter_attack_step};
 const FighterRoutine stand_kick_steps[] = {stand_kick_choice, fighter_attack_step};

@@ -839,12 +839,7 @@ void intro_start(Fighter* fighter) {
         anim_set_fighter(fighter, 0, 81);
         return;
     }
-    if (game_state_view()->winner_side == int8_t(f->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
+    fighter_plain_intro_start(fighter);
 }
 
 // Against fighter 37 the animation holds while action_timer counts down; a cue of 1 gives the

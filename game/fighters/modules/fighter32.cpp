@@ -507,12 +507,7 @@ ModuleTableLog throw_steps_log{"fighter 32's throw steps", 0};
 
 void intro_start(Fighter* fighter) {
     if (fighter_intros_held()) return;
-    if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
-        fighter_return_to_stand(fighter);
-        return;
-    }
-    next(fighter);
-    anim_set_fighter(fighter, 0, 36);
+    fighter_plain_intro_start(fighter);
 }
 const FighterRoutine intro_steps[] = {intro_start, fighter_end_intro_at_end};
 ModuleTableLog intro_steps_log{"fighter 32's intro", 0};

@@ -1208,6 +1208,17 @@ void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* d
     fighter_start_attack(fighter, base + 2u * s + (f->distance >= distances[s] ? 1u : 0u));
 }
 
+void fighter_close_far_choice_forward(Fighter* fighter, uint32_t base, const uint16_t* distances,
+                                      uint32_t forward_attack) {
+    FighterView* f = fv(fighter);
+    if (f->attack_strength == 1 && (f->held_for_moves & FORWARD)) {
+        go(fighter, 1);
+        fighter_start_attack(fighter, forward_attack);
+        return;
+    }
+    fighter_close_far_choice(fighter, base, distances);
+}
+
 // ---------------------------------------------------------------- the fall, the top super keeping inputs
 
 void fighter_rise_launch(Fighter* fighter, int32_t speed_x, int32_t speed_y, uint32_t animation) {

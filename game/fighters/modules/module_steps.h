@@ -808,6 +808,10 @@ void fighter_air_attack_landing_wait(Fighter* fighter);
 // one more (the far attack) when Fighter.distance is at or beyond the strength's entry of the
 // three distances; another strength byte (a state can carry any) starts nothing.
 void fighter_close_far_choice(Fighter* fighter, uint32_t base, const uint16_t* distances);
+// The same choice with a forward form: a medium press with forward held (Fighter.held_for_moves)
+// starts forward_attack at any distance.
+void fighter_close_far_choice_forward(Fighter* fighter, uint32_t base, const uint16_t* distances,
+                                      uint32_t forward_attack);
 
 // ---- The fall of fighters 43 and 0 and the top super that keeps the command records.
 
