@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/cfg.h"
 #include "base/run_words.h"
 #include "draw/renderer.h"
 #include "menus/menu_draw.h"
@@ -29,16 +30,8 @@ enum : uint32_t {
     LIGHT = 0xF0F0F0,
     GREY = 0x8C8C92,
     BOX_ALPHA = 196,
-    // The pad buttons of the hints (PadButtons).
-    PAD_A = 0x1000,
-    PAD_B = 0x2000,
-    PAD_X = 0x4000,
-    PAD_Y = 0x8000,
-    PAD_LB = 0x100,
-    PAD_RB = 0x200,
-    PAD_LEFT_RIGHT = 0x4 | 0x8,
-    PAD_LT = 0x10000,
-    PAD_RT = 0x10001,
+    // The frame step's hint shows both directions of the pad.
+    PAD_LEFT_RIGHT = PAD_LEFT | PAD_RIGHT,
 };
 
 const double DESIGN_WIDTH = 1280, DESIGN_HEIGHT = 960;
