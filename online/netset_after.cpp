@@ -119,7 +119,7 @@ static void match_summary(int winner_side) {
         n.shown_wins_2 + int(n.counters[C_WINS_2]), rollbacks, deepest, again, holds[0], holds[1], holds[3],
         held_frames, total * 1000.0 / 60.0, largest * 100.0, n.time_sync_frames, netset_states_not_kept(),
         netset_test_players_ending());
-    if (netset_test_settings.players && n.counters[C_TEST_FAILURES])
+    if (n.counters[C_TEST_FAILURES]) // counted only while the test players press
         log_line("online: TEST FAILED: %d frames' own buttons had the other side's in them",
                  int(n.counters[C_TEST_FAILURES]));
     log_line("online: so far %u refreshes held for a KO on a guess, %u sounds cut (no frame run again asked "

@@ -85,9 +85,9 @@ static void enter_set(OnlineGlue& g) {
     // the other's buttons: the fighters' colour effects (their frame count and kinds) and the
     // pads' attack button bits. Both are cleared, as a round's set-up clears the colour effects
     // and a frame with no attack button held leaves the bits.
-    memset(gmem_colour_ramp_state(), 0, 12);
+    matchobj_colour_reset();
     for (int pad = 0; pad < 2; pad++)
-        memset(gmem_pad_button_bits(pad), 0, 16);
+        pad_clear_button_bits(pad);
     netset_apply_kept_team();
     set_console_clock_base(ONLINE_CLOCK_BASE);
     snd_stop_game_sounds();

@@ -50,6 +50,9 @@ extern uint8_t matchobj_pad_extras[2];
 // 0x40), directions and Start passed on (and 0x4000 under run flag 0x10); gmem_pad_button_bits(i)
 // gets the attack buttons held. A layout index past the masks gives no button (logged once).
 void pad_map_buttons(int32_t i);
+// Pad i's (0 or 1) attack button bits in gmem_pad_button_bits(i) cleared, as a frame with no attack
+// button held leaves them.
+void pad_clear_button_bits(int32_t i);
 enum : uint32_t { PAD_LAYOUTS = 12 };
 
 // ---- Random numbers. RandomState (two bytes, high first) is the game's one source of
@@ -213,6 +216,8 @@ void matchobj_colour_effects(void);
 // Recolours the fighter's palette slot (and the next for the fighters with a second palette)
 // from its colour's palettes by effect kind (0-13; another kind does nothing, logged once).
 void matchobj_colour_apply(Fighter* fighter, int32_t kind);
+// The colour effects' frame count and both sides' kinds cleared (gmem_colour_ramp_state).
+void matchobj_colour_reset(void);
 // Palette slot (0-15) of the palette table = source colours 1-15 blended with colour, colour 0
 // = 0, the slot marked for the frame's upload. Blend functions 0-6 (shade, dim, half and half,
 // multiply, screen, invert, tint); another does nothing (logged once).

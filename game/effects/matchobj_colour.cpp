@@ -179,6 +179,10 @@ void matchobj_palette_blend(const uint16_t* source, int32_t slot, int32_t blend,
     block->pending = 1;
 }
 
+void matchobj_colour_reset(void) {
+    memset(ramp(), 0, sizeof(ColourRamp));
+}
+
 void matchobj_colour_apply(Fighter* fighter, int32_t kind) {
     const uint8_t* table = game_table_palette_effect_kinds();
     if (kind < 0 || kind >= COLOUR_EFFECT_KINDS ||

@@ -23,6 +23,7 @@ enum : uint32_t {
     LAYOUT_ROWS = 32, // Settings: a 16-byte layout row a pad from this byte
     LAYOUT_ROW_BYTES = 16,
     ATTACK_BUTTONS = 6,
+    PAD_BITS_RECORD = 16, // gmem_pad_button_bits: the six attack buttons' words, then 4 bytes
     EXTRA_FLAG = 1u << 22,
     FIGHT_MODE = 2,
 };
@@ -186,6 +187,11 @@ int matchobj_pad_extra(int32_t side) {
     return matchobj_pad_extras[side & 1];
 }
 
+void pad_clear_button_bits(int32_t i) {
+    if (i < 0 || i >= int32_t(PLAYER_PADS)) return;
+    memset(gmem_pad_button_bits(i), 0, PAD_BITS_RECORD);
+}
+
 void pad_map_buttons(int32_t i) {
     if (i < 0 || i >= int32_t(PLAYER_PADS)) {
         static int logged;
@@ -198,7 +204,7 @@ void pad_map_buttons(int32_t i) {
         bits[k] = uint16_t(held & LAYOUT_BUTTONS[k]);
     uint8_t* record = gmem_pad_button_bits(i);
     memcpy(record, bits, sizeof bits);
-    memset(record + sizeof bits, 0, 4);
+    memset(record + sizeof bits, 0, PAD_BITS_RECORD - sizeof bits);
 
     uint16_t layout[ATTACK_BUTTONS];
     memcpy(layout, gmem_settings() + LAYOUT_ROWS + LAYOUT_ROW_BYTES * uint32_t(i), sizeof layout);

@@ -441,7 +441,7 @@ void flow_round_setup(void) {
     game->not_fighting = 1;
     game->poses_ended = 0;
     flow_round_clock_setup();
-    memset(gmem_colour_ramp_state(), 0, 12);
+    matchobj_colour_reset();
     fighter_load_palette(fighter_record(0));
     fighter_load_palette(fighter_record(1));
     pause_reset();

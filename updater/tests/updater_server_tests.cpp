@@ -903,10 +903,12 @@ TEST_F(UpdaterAndTheGame, AnInstalledUpdateStartsTheGameAgainWhichTakesTheNotesA
         HANDLE updater = nullptr;
         ASSERT_NO_FATAL_FAILURE(hand_over(c.by_menu, &window, &updater));
         // The game has ended: vexa.ini as the game the updater starts again finds it.
-        if (c.by_menu) test_files::write(game / "vexa.ini", older_seen);
-        ASSERT_EQ(test_files::read(game / "vexa.ini").find("notes_seen = " VEXA_VERSION_TEXT),
-                  std::string::npos)
-            << "no notes of this version seen before the updater starts the game again";
+        if (c.by_menu)
+            test_files::write(game / "vexa.ini", older_seen);
+        else
+            ASSERT_EQ(test_files::read(game / "vexa.ini").find("notes_seen = " VEXA_VERSION_TEXT),
+                      std::string::npos)
+                << "no notes of this version seen before the updater starts the game again";
         // The notes once the install is done: the window grows to their size.
         RECT client = {};
         ASSERT_TRUE(online_test::wait_until(
