@@ -260,19 +260,10 @@ const char* row_name(const OnlineCardItem& item) {
     return nullptr;
 }
 
-// The menus' clamp (menu_clamp_selection) on the online list's selection, which is the menu's
-// own only while the menu shows page 14.
+// The menus' clamp on the online list's selection, which is the menu's own only while the menu
+// shows page 14.
 void clamp_selection(int keep_on_player_rows) {
-    int32_t* selection = lobby_selection();
-    if (selection == &menu_state.selection) {
-        menu_clamp_selection(keep_on_player_rows);
-        return;
-    }
-    const int32_t menus = menu_state.selection;
-    menu_state.selection = *selection;
-    menu_clamp_selection(keep_on_player_rows);
-    *selection = menu_state.selection;
-    menu_state.selection = menus;
+    menu_clamp_selection_of(lobby_selection(), keep_on_player_rows);
 }
 
 void restore_selection(const Selected& was) {

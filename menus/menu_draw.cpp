@@ -339,7 +339,7 @@ void menu_draw_page(int width, int height, int white) {
         return;
     }
     if (m.page == MENU_PAGE_REPLAYS) {
-        menus_hooks.replay_page_draw();
+        if (menus_hooks.replay_page_draw) menus_hooks.replay_page_draw();
         return;
     }
     if (m.ctx_online_pages && !m.crt_picker) {

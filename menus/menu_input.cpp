@@ -345,12 +345,12 @@ static void replays_step(void) {
             return;
         }
     }
-    if (r.next_read >= 0 && r.next_read < r.count) {
+    if (r.next_read >= 0 && r.next_read < r.count && menus_hooks.replay_list_read_heads) {
         if (menus_hooks.replay_list_read_heads(r.list_kind, r.entries, &r.count, r.next_read,
                                                r.next_read + 1)) {
             for (int k = 0; k < 2; k++)
                 if (r.selected[k] > r.next_read) r.selected[k]--;
-            menus_hooks.replay_page_settle_view();
+            if (menus_hooks.replay_page_settle_view) menus_hooks.replay_page_settle_view();
         } else {
             r.next_read++;
         }
@@ -967,7 +967,7 @@ uint32_t menu_update(void) {
     case MENU_PAGE_ONLINE:
         return menus_hooks.lobby_page_on_buttons(presses);
     case MENU_PAGE_REPLAYS:
-        return menus_hooks.replay_page_input(presses);
+        return menus_hooks.replay_page_input ? menus_hooks.replay_page_input(presses) : 0;
     case MENU_PAGE_PATCH_NOTES:
         return menu_patch_notes_keys(presses);
     default:

@@ -44,17 +44,21 @@ const OnlineCardItem* selected_item(void) {
 
 // ---- The online card's items.
 
-void menu_clamp_selection(int keep_on_header) {
-    MenuState& m = menu_state;
+void menu_clamp_selection_of(int32_t* selection, int keep_on_header) {
+    int32_t& s = *selection;
     const int count = item_count();
-    if (m.selection >= count) m.selection = count > 0 ? count - 1 : 0;
-    if (m.selection < 0) m.selection = 0;
+    if (s >= count) s = count > 0 ? count - 1 : 0;
+    if (s < 0) s = 0;
     if (keep_on_header || count <= 0) return;
-    if (!is_player_kind(online_menu.items[m.selection].kind)) return;
+    if (!is_player_kind(online_menu.items[s].kind)) return;
     int first = -1;
     for (int i = 0; i < count && first < 0; i++)
         if (is_player_kind(online_menu.items[i].kind)) first = i;
-    if (first > 0) m.selection = first - 1;
+    if (first > 0) s = first - 1;
+}
+
+void menu_clamp_selection(int keep_on_header) {
+    menu_clamp_selection_of(&menu_state.selection, keep_on_header);
 }
 
 int lobby_find_card_item(int kind) {
@@ -94,8 +98,11 @@ int lobby_can_skip_turn(void) {
 // ---- The REPLAYS list.
 
 void menu_free_replays_list(void) {
-    menus_hooks.replay_page_free_list();
-    replay_page.count = 0;
+    // The page's library frees its list and empties it; without the page there is none to free.
+    if (menus_hooks.replay_page_free_list)
+        menus_hooks.replay_page_free_list();
+    else
+        replay_page.count = 0;
     replay_page.view_choice = 0;
     replay_page.busy = 0;
     replay_page.transition = 0;

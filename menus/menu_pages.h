@@ -256,6 +256,8 @@ const char* menu_notes_line_text(int line);
 // On the online card's list: keeps the selection inside it (and off the header rows unless
 // keep_on_header).
 void menu_clamp_selection(int keep_on_header);
+// The same rule on another word that selects in the online card's list (the lobby's own).
+void menu_clamp_selection_of(int32_t* selection, int keep_on_header);
 // The online page's hold of A/LT for the account card; new presses of this frame.
 void menu_online_hold_step(uint32_t presses);
 // Closes the menu's REPLAYS context and frees the page's list; the same without closing.
