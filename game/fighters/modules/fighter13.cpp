@@ -815,21 +815,13 @@ ModuleTableLog cpu_ready_log{"fighter 13's computer moves", 0};
 
 // ---------------------------------------------------------------- intro and win
 
-void intro_begin(Fighter* fighter, uint32_t animation) {
+// The second form of the intro (steps 2 and 3); nothing enters it.
+void intro_second_start(Fighter* fighter) {
     if (game_state_view()->winner_side == int8_t(fv(fighter)->side)) {
         fighter_return_to_stand(fighter);
         return;
     }
-    next(fighter);
-    anim_set_fighter(fighter, 0, animation);
-}
-
-void intro_start(Fighter* fighter) {
-    intro_begin(fighter, 36);
-}
-// The second form of the intro (steps 2 and 3); nothing enters it.
-void intro_second_start(Fighter* fighter) {
-    intro_begin(fighter, 80);
+    fighter_pose_anim_80(fighter);
 }
 void intro_second_step(Fighter* fighter) {
     FighterView* f = fv(fighter);
@@ -846,7 +838,8 @@ void intro_second_step(Fighter* fighter) {
     fighter_object_spawn(fighter, INTRO_EFFECT_KIND, 3);
 }
 
-const FighterRoutine intro_steps[] = {intro_start, fighter_intro_step, intro_second_start, intro_second_step};
+const FighterRoutine intro_steps[] = {fighter_plain_intro_start, fighter_intro_step, intro_second_start,
+                                      intro_second_step};
 ModuleTableLog intro_steps_log{"fighter 13's intro steps", 0};
 
 void win_choose(Fighter* fighter) {

@@ -1025,12 +1025,10 @@ void kick_throw_carry(Fighter* fighter) {
 }
 void kick_throw_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (f->action_timer_2 <= 1) {
+    if (fighter_count_down(&f->action_timer_2)) {
         next(fighter);
         f->action_timer_2 = 32;
         f->effect_mark = 0;
-    } else {
-        --f->action_timer_2;
     }
     anim_step_fighter(fighter);
 }

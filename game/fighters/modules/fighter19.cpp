@@ -99,16 +99,6 @@ void take_off(Fighter* fighter, uint32_t sound) {
     gsnd_fighter_common_sound(fighter, sound);
 }
 
-// Whether a countdown has run out after one more frame (a loaded state can carry 0 or less).
-int count_down(int16_t& timer) {
-    if (timer <= 1) {
-        timer = 0;
-        return 1;
-    }
-    --timer;
-    return 0;
-}
-
 // ---------------------------------------------------------------- normals
 
 void stand_punch_choice(Fighter* fighter) {
@@ -148,7 +138,7 @@ void big_shot_flash(Fighter* fighter) {
 // The long flash: 50 frames, then the throw's animation by level and its voices.
 void big_shot_hold(Fighter* fighter) {
     FighterView* f = fv(fighter);
-    if (!count_down(f->action_timer)) {
+    if (!fighter_count_down(&f->action_timer)) {
         anim_step_fighter(fighter);
         return;
     }
@@ -493,7 +483,7 @@ void vault_fly(Fighter* fighter) {
             throw_hold_start(fighter, other);
         return;
     }
-    if (count_down(f->action_timer) || fighter_at_edge_ahead(fighter)) {
+    if (fighter_count_down(&f->action_timer) || fighter_at_edge_ahead(fighter)) {
         go(fighter, 13);
         anim_set_fighter(fighter, 2, 92);
         fighter_touch_down(fighter);

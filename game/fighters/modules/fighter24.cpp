@@ -258,12 +258,7 @@ void leap_take_off(Fighter* fighter) {
 void leap_fly(Fighter* fighter) {
     FighterView* f = fv(fighter);
     // The count ends at 1 or below (a loaded state can carry 0): the fall quickens.
-    if (f->fighter24_count <= 1) {
-        f->fighter24_count = 0;
-        f->accel_y = -0x8000;
-    } else {
-        --f->fighter24_count;
-    }
+    if (fighter_count_out(&f->fighter24_count)) f->accel_y = -0x8000;
     fighter_update_object_move(fighter);
     if (fighter_landed(fighter)) {
         next(fighter);

@@ -818,11 +818,11 @@ void fighter_close_far_choice_forward(Fighter* fighter, uint32_t base, const uin
 // The fall of a leap (fighter 43's leaps, fighter 0's rising attacks): fighter_move_y; on
 // landing (fighter_landed) r3 + 1, airborne 0, on the floor, attacking 0, effect_impact_small
 // (0, 0) and animation (2, animation); then one step of the animation in either case.
+void fighter43_fall_step(Fighter* fighter, uint32_t animation);
 // The launch of the rising attacks and guard counters of fighters 0 and 1: r3 + 1, speed_x and
 // speed_y (given for facing right), accel_x -0.5 and accel_y -0.375, mirrored, animation
 // (2, animation).
 void fighter_rise_launch(Fighter* fighter, int32_t speed_x, int32_t speed_y, uint32_t animation);
-void fighter43_fall_step(Fighter* fighter, uint32_t animation);
 // The top super as fighters 43 and 46 write it: the list's match on the move's own record, the
 // top meter (fighter_meter_allows_top_super) and fighter_may_start_super; then the super's mark,
 // the fighter faces the opponent, move_number = move, attacking 1 and attack_strength 2, the
